@@ -1,0 +1,373 @@
+#include "model/hfg_file.h"
+
+#include <algorithm>
+
+hfg_file::buffer_hook hfg_file::release_buffers_hook = nullptr;
+hfg_file::buffer_hook hfg_file::rebuild_buffers_hook = nullptr;
+
+namespace {
+
+void drop_buffer_names(std::vector<hfg_sobj>& subobjects) {
+  for (hfg_sobj& s : subobjects) {
+    s.solid_buffers.clear();
+    s.line_buffers.clear();
+  }
+}
+
+}  // namespace
+
+hfg_file::hfg_file() = default;
+
+hfg_file::~hfg_file() { release_all_buffers(); }
+
+// A copy never shares buffer names with its source: each name is owned by
+// exactly one model, so it is released exactly once.
+hfg_file::hfg_file(const hfg_file& o)
+    : header(o.header),
+      autocentre(o.autocentre),
+      textures(o.textures),
+      subobjects(o.subobjects),
+      info_strings(o.info_strings),
+      eyes(o.eyes),
+      specials(o.specials),
+      weapon_banks(o.weapon_banks),
+      turrets(o.turrets),
+      docks(o.docks),
+      thrusters(o.thrusters),
+      shield_triangles(o.shield_triangles),
+      insignia(o.insignia),
+      paths(o.paths),
+      glow_banks(o.glow_banks),
+      bsp_cache(o.bsp_cache),
+      bsp_cache_valid(o.bsp_cache_valid),
+      smoothing_computed(o.smoothing_computed),
+      active_subobject(o.active_subobject),
+      highlighted_texture(o.highlighted_texture),
+      wireframe(o.wireframe),
+      solid(o.solid),
+      highlight_active(o.highlight_active),
+      use_vertex_buffers(o.use_vertex_buffers),
+      draw_bsp_debug(o.draw_bsp_debug) {
+  drop_buffer_names(subobjects);
+}
+
+hfg_file& hfg_file::operator=(const hfg_file& o) {
+  if (this == &o) return *this;
+  release_all_buffers();
+  hfg_file copy(o);
+  header = std::move(copy.header);
+  autocentre = copy.autocentre;
+  textures = std::move(copy.textures);
+  subobjects = std::move(copy.subobjects);
+  info_strings = std::move(copy.info_strings);
+  eyes = std::move(copy.eyes);
+  specials = std::move(copy.specials);
+  weapon_banks = std::move(copy.weapon_banks);
+  turrets = std::move(copy.turrets);
+  docks = std::move(copy.docks);
+  thrusters = std::move(copy.thrusters);
+  shield_triangles = std::move(copy.shield_triangles);
+  insignia = std::move(copy.insignia);
+  paths = std::move(copy.paths);
+  glow_banks = std::move(copy.glow_banks);
+  bsp_cache = std::move(copy.bsp_cache);
+  bsp_cache_valid = copy.bsp_cache_valid;
+  smoothing_computed = copy.smoothing_computed;
+  active_subobject = copy.active_subobject;
+  highlighted_texture = copy.highlighted_texture;
+  wireframe = copy.wireframe;
+  solid = copy.solid;
+  highlight_active = copy.highlight_active;
+  use_vertex_buffers = copy.use_vertex_buffers;
+  draw_bsp_debug = copy.draw_bsp_debug;
+  copy.subobjects.clear();
+  return *this;
+}
+
+void hfg_file::release_all_buffers() {
+  for (int i = 0; i < get_subobject_count(); ++i) {
+    hfg_sobj& s = subobjects[i];
+    if (s.solid_buffers.empty() && s.line_buffers.empty()) continue;
+    if (release_buffers_hook) release_buffers_hook(*this, i);
+    s.solid_buffers.clear();
+    s.line_buffers.clear();
+  }
+}
+
+void hfg_file::reset() {
+  release_all_buffers();
+  header = header_data();
+  header.moment_of_inertia = tolvar::matrix(0, 0, 0, 0, 0, 0, 0, 0, 0);
+  autocentre = vector3d{0, 0, 0};
+  textures.clear();
+  subobjects.clear();
+  info_strings.clear();
+  eyes.clear();
+  specials.clear();
+  weapon_banks.clear();
+  turrets.clear();
+  docks.clear();
+  thrusters.clear();
+  shield_triangles.clear();
+  insignia.clear();
+  paths.clear();
+  glow_banks.clear();
+  bsp_cache.clear();
+  active_subobject = 0;
+  highlighted_texture = -1;
+  highlight_active = false;
+  bsp_cache_valid = false;
+  smoothing_computed = false;
+}
+
+void hfg_file::set_moment_of_inertia(float m00, float m01, float m02, float m10, float m11,
+                                     float m12, float m20, float m21, float m22) {
+  header.moment_of_inertia = tolvar::matrix(m00, m01, m02, m10, m11, m12, m20, m21, m22);
+}
+
+void hfg_file::get_moment_of_inertia(std::vector<float>& out) const {
+  if (out.size() < 9) out.resize(9);
+  for (int i = 0; i < 9; ++i) out[i] = header.moment_of_inertia.m[i];
+}
+
+void hfg_file::set_subobject(int i, const hfg_sobj& s) {
+  if (!valid_subobject(i)) return;
+  hfg_sobj copy = s;
+  copy.solid_buffers = std::move(subobjects[i].solid_buffers);
+  copy.line_buffers = std::move(subobjects[i].line_buffers);
+  subobjects[i] = std::move(copy);
+}
+
+void hfg_file::add_turret(const hfg_turret& t) {
+  hfg_turret copy = t;
+  turrets.push_back(std::move(copy));
+}
+
+namespace {
+template <class T>
+void add_copy(std::vector<T>& list, const T* record) {
+  T copy = record ? *record : T();
+  list.push_back(std::move(copy));
+}
+}  // namespace
+
+void hfg_file::add_eye(const hfg_eye_pos* e) { add_copy(eyes, e); }
+void hfg_file::add_weapon_bank(const hfg_slot* s) { add_copy(weapon_banks, s); }
+void hfg_file::add_special(const hfg_special* s) { add_copy(specials, s); }
+void hfg_file::add_shield_triangle(const hfg_shield_triangle* s) { add_copy(shield_triangles, s); }
+void hfg_file::add_dock(const hfg_dock_point* d) { add_copy(docks, d); }
+void hfg_file::add_thruster(const hfg_thruster* t) { add_copy(thrusters, t); }
+void hfg_file::add_insignia(const hfg_insig* i) { add_copy(insignia, i); }
+void hfg_file::add_path(const hfg_path* p) { add_copy(paths, p); }
+void hfg_file::add_glow_bank(const hfg_glow_array* g) { add_copy(glow_banks, g); }
+
+void hfg_file::add_subobject(const hfg_sobj* s) {
+  hfg_sobj copy = s ? *s : hfg_sobj();
+  copy.solid_buffers.clear();
+  copy.line_buffers.clear();
+  hfg_bsp_cache entry;
+  entry.changed = true;
+  bsp_cache.push_back(entry);
+  subobjects.push_back(std::move(copy));
+}
+
+int hfg_file::find_texture(const std::string& name) const {
+  for (size_t i = 0; i < textures.size(); ++i)
+    if (textures[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+int hfg_file::find_detail_level_root(int i) const {
+  if (i < 0) return 0;
+  // Walks are bounded by the subobject count so that a parent cycle that
+  // slipped past the loaders cannot hang the program.
+  int n = get_subobject_count();
+  for (int steps = 0; steps <= n && valid_subobject(i); ++steps) {
+    const hfg_sobj& s = subobjects[i];
+    if (s.parent < 0) return i;
+    if (std::find(header.detail_levels.begin(), header.detail_levels.end(), i) !=
+        header.detail_levels.end())
+      return i;
+    if (!valid_subobject(s.parent)) return i;
+    i = s.parent;
+  }
+  return valid_subobject(i) ? i : 0;
+}
+
+bool hfg_file::is_debris(int i) const {
+  return i >= 0 && std::find(header.debris.begin(), header.debris.end(), i) != header.debris.end();
+}
+
+vector3d hfg_file::get_accumulated_offset(int i) const {
+  vector3d sum{0, 0, 0};
+  int n = get_subobject_count();
+  for (int steps = 0; steps < n && valid_subobject(i); ++steps) {
+    const hfg_sobj& s = subobjects[i];
+    if (!valid_subobject(s.parent)) break;  // the topmost ancestor contributes nothing
+    sum += s.offset;
+    i = s.parent;
+  }
+  return sum;
+}
+
+vector3d hfg_file::get_subobject_offset(int i) const {
+  if (i >= get_subobject_count()) return {0, 0, 0};
+  vector3d sum{0, 0, 0};
+  int n = get_subobject_count();
+  for (int steps = 0; steps <= n && i >= 0 && i < n; ++steps) {
+    sum += subobjects[i].offset;
+    i = subobjects[i].parent;
+  }
+  return sum + autocentre;
+}
+
+int hfg_file::count_child_polygons(int i) const {
+  if (!valid_subobject(i)) return 0;
+  int n = get_subobject_count();
+  int total = 0;
+  // A subobject counts when i is on its way up to the root.
+  for (int k = 0; k < n; ++k) {
+    int j = k;
+    for (int steps = 0; steps <= n && valid_subobject(j); ++steps) {
+      if (j == i) {
+        total += static_cast<int>(subobjects[k].polygons.size());
+        break;
+      }
+      j = subobjects[j].parent;
+    }
+  }
+  return total;
+}
+
+void hfg_file::mark_subobject_changed(int i) {
+  if (!valid_subobject(i)) return;
+  if (use_vertex_buffers && rebuild_buffers_hook) rebuild_buffers_hook(*this, i);
+  if (bsp_cache_valid && i < static_cast<int>(bsp_cache.size())) bsp_cache[i].changed = true;
+}
+
+void hfg_file::set_use_vertex_buffers(bool on) {
+  use_vertex_buffers = on;
+  if (on) {
+    if (rebuild_buffers_hook)
+      for (int i = 0; i < get_subobject_count(); ++i) rebuild_buffers_hook(*this, i);
+  } else {
+    release_all_buffers();
+  }
+}
+
+void hfg_file::delete_turret(int i) {
+  if (i < 0 || i >= get_turret_count()) return;
+  turrets.erase(turrets.begin() + i);
+}
+
+void hfg_file::delete_subobject(int a) {
+  if (!valid_subobject(a)) return;
+  const int P = subobjects[a].parent;
+  auto shift = [a](int& idx) {
+    if (idx > a) --idx;
+  };
+
+  for (hfg_sobj& s : subobjects) {
+    if (s.parent == a) s.parent = P;
+    shift(s.parent);
+  }
+
+  auto fix_list = [a](std::vector<int>& list) {
+    std::vector<int> out;
+    for (int v : list) {
+      if (v == a) continue;
+      out.push_back(v > a ? v - 1 : v);
+    }
+    list.swap(out);
+  };
+  // Records carry detail-level numbers: removing a level renumbers the later ones.
+  std::vector<int> removed_levels;
+  for (size_t k = 0; k < header.detail_levels.size(); ++k)
+    if (header.detail_levels[k] == a) removed_levels.push_back(static_cast<int>(k));
+  fix_list(header.detail_levels);
+  fix_list(header.debris);
+  for (auto it = removed_levels.rbegin(); it != removed_levels.rend(); ++it) {
+    int k = *it;
+    for (hfg_insig& in : insignia)
+      if (in.lod > k) --in.lod;
+    for (hfg_glow_array& g : glow_banks)
+      if (g.lod > k) --g.lod;
+  }
+
+  std::vector<hfg_turret> kept;
+  for (hfg_turret t : turrets) {
+    if (t.arm_subobject == a) t.arm_subobject = t.base_subobject;
+    shift(t.arm_subobject);
+    if (t.base_subobject == a) continue;
+    shift(t.base_subobject);
+    kept.push_back(t);
+  }
+  turrets.swap(kept);
+
+  for (hfg_eye_pos& e : eyes) {
+    if (e.parent_subobject == a) e.parent_subobject = P;
+    shift(e.parent_subobject);
+  }
+  for (hfg_glow_array& g : glow_banks) {
+    if (g.parent_subobject == a) g.parent_subobject = P;
+    shift(g.parent_subobject);
+  }
+
+  if (active_subobject == a) active_subobject = P;
+  shift(active_subobject);
+  if (active_subobject < 0 && !header.detail_levels.empty()) active_subobject = header.detail_levels[0];
+
+  if (a < static_cast<int>(bsp_cache.size())) bsp_cache.erase(bsp_cache.begin() + a);
+
+  if (release_buffers_hook && (!subobjects[a].solid_buffers.empty() || !subobjects[a].line_buffers.empty()))
+    release_buffers_hook(*this, a);
+  subobjects.erase(subobjects.begin() + a);
+
+  // The active subobject stays on a live one while any remain.
+  if (active_subobject < 0 || active_subobject >= get_subobject_count())
+    active_subobject = get_subobject_count() > 0 ? std::max(0, std::min(active_subobject, get_subobject_count() - 1)) : 0;
+}
+
+int hfg_file::repair_parents(warning_sink* warnings) {
+  int n = get_subobject_count();
+  int repairs = 0;
+  for (int i = 0; i < n; ++i) {
+    int p = subobjects[i].parent;
+    if (p < -1 || p >= n) {
+      if (warnings)
+        warnings->warn("Subobject " + std::to_string(i) + " (\"" + subobjects[i].name +
+                       "\") had parent " + std::to_string(p) + ", which does not exist; it is now a root.");
+      subobjects[i].parent = -1;
+      ++repairs;
+    }
+  }
+  // Break cycles: walk up from each subobject; a walk longer than n steps, or
+  // one that comes back to its start, is a cycle, broken at the start.
+  for (int i = 0; i < n; ++i) {
+    int j = subobjects[i].parent;
+    int steps = 0;
+    while (j >= 0 && j != i && steps <= n) {
+      j = subobjects[j].parent;
+      ++steps;
+    }
+    if (j == i) {
+      if (warnings)
+        warnings->warn("Subobject " + std::to_string(i) + " (\"" + subobjects[i].name +
+                       "\") was its own ancestor; it is now a root.");
+      subobjects[i].parent = -1;
+      ++repairs;
+    }
+  }
+  return repairs;
+}
+
+int find_weapon_bank_index(const std::vector<hfg_slot>& banks, int n, int type) {
+  if (n < 0) n = 0;
+  int seen = 0;
+  for (size_t i = 0; i < banks.size(); ++i) {
+    if (banks[i].type != type) continue;
+    if (seen == n) return static_cast<int>(i);
+    ++seen;
+  }
+  return -1;
+}

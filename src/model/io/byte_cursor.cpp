@@ -1,0 +1,66 @@
+#include "model/io/byte_cursor.h"
+
+#include <cstdio>
+#include <cstring>
+
+float byte_cursor::f32(const char* what) {
+  std::uint32_t v = u32(what);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+void byte_cursor::bytes(void* out, std::size_t n, const char* what) {
+  require(n, what);
+  if (n) std::memcpy(out, data_ + pos_, n);
+  pos_ += n;
+}
+
+std::vector<std::uint8_t> byte_cursor::byte_vector(std::size_t n, const char* what) {
+  require(n, what);
+  std::vector<std::uint8_t> v(data_ + pos_, data_ + pos_ + n);
+  pos_ += n;
+  return v;
+}
+
+std::string byte_cursor::fixed_string(std::size_t n, const char* what) {
+  require(n, what);
+  const char* p = reinterpret_cast<const char*>(data_ + pos_);
+  std::size_t len = 0;
+  while (len < n && p[len] != '\0') ++len;
+  std::string s(p, len);
+  pos_ += n;
+  return s;
+}
+
+std::size_t byte_cursor::count(std::int32_t n, std::size_t min_element_size, const char* what) const {
+  if (n < 0) throw load_error(std::string("negative ") + what, offset());
+  std::size_t c = static_cast<std::size_t>(n);
+  std::size_t unit = min_element_size ? min_element_size : 1;
+  if (c > remaining() / unit) throw load_error(std::string(what) + " larger than the data left", offset());
+  return c;
+}
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = true;
+  std::uint8_t buf[1 << 16];
+  for (;;) {
+    std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    if (n) {
+      if (out.size() + n > max_bytes) {
+        ok = false;
+        break;
+      }
+      out.insert(out.end(), buf, buf + n);
+    }
+    if (n < sizeof buf) {
+      if (std::ferror(f)) ok = false;
+      break;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}

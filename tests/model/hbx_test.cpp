@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <sys/stat.h>
+
+#include "model/hfg_file.h"
+#include "support/model_fixtures.h"
+#include "support/recording_progress.h"
+#include "support/temp_dir.h"
+#include "tools/model_dump.h"
+
+namespace {
+
+void put_i32(std::vector<std::uint8_t>& b, size_t pos, std::int32_t v) { std::memcpy(&b[pos], &v, 4); }
+
+// Everything the HBX file stores compares equal; what it does not store is
+// cleared on the expected side first.
+void expect_same_stored_fields(hfg_file expected, const hfg_file& got) {
+  for (hfg_insig& in : expected.insignia) in.generator = hfg_insig_generator();
+  for (hfg_sobj& s : expected.subobjects)
+    for (hfg_polygon& p : s.polygons) p.centre = {0, 0, 0};
+  EXPECT_TRUE(expected.header == got.header);
+  EXPECT_TRUE(expected.autocentre == got.autocentre);
+  EXPECT_EQ(expected.textures, got.textures);
+  EXPECT_EQ(expected.info_strings, got.info_strings);
+  ASSERT_EQ(expected.subobjects.size(), got.subobjects.size());
+  for (size_t i = 0; i < got.subobjects.size(); ++i) EXPECT_TRUE(expected.subobjects[i] == got.subobjects[i]) << i;
+  EXPECT_TRUE(expected.eyes == got.eyes);
+  EXPECT_TRUE(expected.specials == got.specials);
+  EXPECT_TRUE(expected.weapon_banks == got.weapon_banks);
+  EXPECT_TRUE(expected.turrets == got.turrets);
+  EXPECT_TRUE(expected.docks == got.docks);
+  EXPECT_TRUE(expected.thrusters == got.thrusters);
+  EXPECT_TRUE(expected.shield_triangles == got.shield_triangles);
+  EXPECT_TRUE(expected.insignia == got.insignia);
+  EXPECT_TRUE(expected.paths == got.paths);
+  EXPECT_TRUE(expected.glow_banks == got.glow_banks);
+  EXPECT_EQ(expected.smoothing_computed, got.smoothing_computed);
+  ASSERT_EQ(expected.bsp_cache.size(), got.bsp_cache.size());
+  for (size_t i = 0; i < got.bsp_cache.size(); ++i) {
+    EXPECT_EQ(expected.bsp_cache[i].size, got.bsp_cache[i].size);
+    EXPECT_EQ(expected.bsp_cache[i].changed, got.bsp_cache[i].changed);
+  }
+  EXPECT_FALSE(got.bsp_cache_valid);
+  EXPECT_EQ(dump_model(expected), dump_model(got));
+}
+
+TEST(Hbx, EmptyModelIs170Bytes) {
+  temp_dir d;
+  hfg_file m;
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> b = read_bytes(d.file("e.hbx"));
+  ASSERT_EQ(b.size(), 170u);
+  EXPECT_EQ(std::memcmp(b.data(), "HBX1", 4), 0);
+  EXPECT_EQ(b[4], 102);
+  hfg_file back;
+  EXPECT_EQ(back.load_hbx(d.file("e.hbx"), nullptr), 0);
+  EXPECT_EQ(back.get_subobject_count(), 0);
+}
+
+TEST(Hbx, RichModelRoundTripsFieldByFieldAndByteForByte) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  recording_progress wp;
+  ASSERT_EQ(m.save_hbx(d.file("a.hbx"), &wp), 0);
+  EXPECT_EQ(wp.get_total(), 17);
+  EXPECT_EQ(wp.get_done(), 17);
+  ASSERT_EQ(wp.steps.size(), 17u);
+  EXPECT_EQ(wp.steps.front(), "Writing Filesig");
+  EXPECT_EQ(wp.steps[6], "Writing Special");
+  EXPECT_EQ(wp.steps[15], "Writing BSP Cache");
+
+  hfg_file back;
+  back.wireframe = true;
+  recording_progress rp;
+  ASSERT_EQ(back.load_hbx(d.file("a.hbx"), &rp), 0);
+  EXPECT_EQ(rp.get_done(), 17);
+  EXPECT_EQ(rp.steps[0], "Checking Filesig");
+  EXPECT_EQ(rp.steps[6], "Reading Specials");
+  EXPECT_TRUE(back.wireframe);  // the drawing choice survives an open
+  expect_same_stored_fields(m, back);
+
+  // The cache keeps the size and the first 4 bytes of each block.
+  ASSERT_TRUE(back.bsp_cache[0].data);
+  EXPECT_EQ(back.bsp_cache[0].data->size(), 1000u);
+  EXPECT_EQ((*back.bsp_cache[0].data)[0], 0xDE);
+  EXPECT_EQ((*back.bsp_cache[0].data)[3], 0xEF);
+  EXPECT_EQ((*back.bsp_cache[0].data)[4], 0);
+
+  ASSERT_EQ(back.save_hbx(d.file("b.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> a = read_bytes(d.file("a.hbx")), b = read_bytes(d.file("b.hbx"));
+  ASSERT_EQ(a.size(), b.size());
+  // The only difference: the cache-valid byte, second to last, is 0 after a read.
+  EXPECT_EQ(a[a.size() - 2], 1);
+  EXPECT_EQ(b[b.size() - 2], 0);
+  a[a.size() - 2] = 0;
+  EXPECT_EQ(a, b);
+}
+
+TEST(Hbx, ShortCacheBlockIsPaddedNotOverRead) {
+  temp_dir d;
+  hfg_file m;
+  m.add_subobject();
+  m.bsp_cache[0].size = 2;
+  m.bsp_cache[0].data = std::make_shared<std::vector<std::uint8_t>>(2, 0xAB);
+  ASSERT_EQ(m.save_hbx(d.file("s.hbx"), nullptr), 0);
+  hfg_file back;
+  ASSERT_EQ(back.load_hbx(d.file("s.hbx"), nullptr), 0);
+  ASSERT_EQ(back.bsp_cache[0].data->size(), 2u);
+  EXPECT_EQ((*back.bsp_cache[0].data)[1], 0xAB);
+}
+
+TEST(Hbx, SignatureAndVersionCodes) {
+  temp_dir d;
+  hfg_file m;
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> good = read_bytes(d.file("e.hbx"));
+  struct row {
+    int version;
+    char sig3;
+    int code;
+  } rows[] = {{102, '1', 0}, {99, '1', 3}, {103, '1', 3}, {100, '1', 0}, {102, '2', 2}};
+  for (const row& r : rows) {
+    std::vector<std::uint8_t> b = good;
+    b[3] = static_cast<std::uint8_t>(r.sig3);
+    put_i32(b, 4, r.version);
+    if (r.version < 102) b.resize(b.size() - 6);  // no cache section
+    write_bytes(d.file("v.hbx"), b);
+    hfg_file back;
+    back.add_texture("left over");
+    EXPECT_EQ(back.load_hbx(d.file("v.hbx"), nullptr), r.code) << r.version << r.sig3;
+    EXPECT_EQ(back.get_texture_count(), 0);  // reset also on failure
+  }
+  hfg_file back;
+  EXPECT_EQ(back.load_hbx(d.file("missing.hbx"), nullptr), 1);
+}
+
+TEST(Hbx, Version101ReadsWithoutACacheSection) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  m.bsp_cache.clear();
+  m.smoothing_computed = false;
+  ASSERT_EQ(m.save_hbx(d.file("r.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> b = read_bytes(d.file("r.hbx"));
+  put_i32(b, 4, 101);
+  b.resize(b.size() - 6);
+  write_bytes(d.file("r.hbx"), b);
+  hfg_file back;
+  ASSERT_EQ(back.load_hbx(d.file("r.hbx"), nullptr), 0);
+  EXPECT_TRUE(back.bsp_cache.empty());
+  EXPECT_FALSE(back.smoothing_computed);
+  EXPECT_EQ(back.get_subobject_count(), 4);
+}
+
+TEST(Hbx, HostileCountsAndLengthsFailCleanly) {
+  temp_dir d;
+  hfg_file m;
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> empty = read_bytes(d.file("e.hbx"));
+  const size_t texture_count = 8 + 104;
+  struct row {
+    const char* name;
+    size_t pos;
+    std::int32_t value;
+  } rows[] = {{"huge texture count", texture_count, 0x7FFFFFFF},
+              {"negative texture count", texture_count, -1},
+              {"huge detail count", 8 + 28, 0x40000000},
+              {"negative cache count", empty.size() - 6, -5}};
+  for (const row& r : rows) {
+    std::vector<std::uint8_t> b = empty;
+    put_i32(b, r.pos, r.value);
+    write_bytes(d.file("h.hbx"), b);
+    hfg_file back;
+    EXPECT_EQ(back.load_hbx(d.file("h.hbx"), nullptr), 4) << r.name;
+  }
+  // A string of length -1 inside a texture list.
+  std::vector<std::uint8_t> b = empty;
+  put_i32(b, texture_count, 1);
+  b.insert(b.begin() + texture_count + 4, {0xFF, 0xFF, 0xFF, 0xFF});
+  write_bytes(d.file("s.hbx"), b);
+  hfg_file back;
+  EXPECT_EQ(back.load_hbx(d.file("s.hbx"), nullptr), 4);
+  // A cache entry claiming a block of a gigabyte.
+  hfg_file one;
+  one.add_subobject();
+  ASSERT_EQ(one.save_hbx(d.file("c.hbx"), nullptr), 0);
+  b = read_bytes(d.file("c.hbx"));
+  put_i32(b, b.size() - 2 - 1 - 4, 1 << 30);
+  b.insert(b.end() - 3, {1, 2, 3, 4});
+  write_bytes(d.file("c.hbx"), b);
+  EXPECT_EQ(back.load_hbx(d.file("c.hbx"), nullptr), 4);
+}
+
+TEST(Hbx, EveryTruncationFailsWithAnEmptyModel) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  ASSERT_EQ(m.save_hbx(d.file("a.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> full = read_bytes(d.file("a.hbx"));
+  for (size_t n = 0; n < full.size(); ++n) {
+    write_bytes(d.file("t.hbx"), std::vector<std::uint8_t>(full.begin(), full.begin() + n));
+    hfg_file back;
+    int code = back.load_hbx(d.file("t.hbx"), nullptr);
+    ASSERT_NE(code, 0) << "prefix of " << n << " bytes";
+    EXPECT_EQ(back.get_subobject_count(), 0);
+  }
+}
+
+TEST(Hbx, SeededMutationsNeverCrash) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  ASSERT_EQ(m.save_hbx(d.file("a.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> full = read_bytes(d.file("a.hbx"));
+  std::mt19937 rng(1234);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int runs = 0;
+  while (std::chrono::steady_clock::now() < deadline && runs < 3000) {
+    std::vector<std::uint8_t> b = full;
+    int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t pos = rng() % b.size();
+      switch (rng() % 3) {
+        case 0:
+          b[pos] = static_cast<std::uint8_t>(rng());
+          break;
+        case 1:
+          if (pos + 4 <= b.size()) put_i32(b, pos, static_cast<std::int32_t>(rng()));
+          break;
+        case 2:
+          b.resize(pos);
+          break;
+      }
+      if (b.empty()) break;
+    }
+    write_bytes(d.file("m.hbx"), b);
+    hfg_file back;
+    int code = back.load_hbx(d.file("m.hbx"), nullptr);
+    EXPECT_TRUE(code >= 0 && code <= 4);
+    ++runs;
+  }
+}
+
+TEST(Hbx, FailedSaveKeepsTheOldFile) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  ASSERT_EQ(m.save_hbx(d.file("a.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> before = read_bytes(d.file("a.hbx"));
+  // A folder that cannot be written to: the temporary file cannot be made.
+  ASSERT_EQ(::chmod(d.path().c_str(), 0500), 0);
+  hfg_file other;
+  int code = other.save_hbx(d.file("a.hbx"), nullptr);
+  ::chmod(d.path().c_str(), 0700);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(code, 1);
+  }
+  if (code == 1) {
+    EXPECT_EQ(read_bytes(d.file("a.hbx")), before);
+  }
+  EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), 1);
+}
+
+}  // namespace

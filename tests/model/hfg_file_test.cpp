@@ -1,0 +1,237 @@
+#include "model/hfg_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/model_fixtures.h"
+
+namespace {
+
+hfg_file with_parents(std::vector<int> parents) {
+  hfg_file m;
+  for (size_t i = 0; i < parents.size(); ++i) {
+    hfg_sobj s;
+    s.parent = parents[i];
+    s.name = "s" + std::to_string(i);
+    m.add_subobject(&s);
+  }
+  return m;
+}
+
+std::vector<int> parents_of(const hfg_file& m) {
+  std::vector<int> p;
+  for (const hfg_sobj& s : m.subobjects) p.push_back(s.parent);
+  return p;
+}
+
+TEST(Model, ConstructionAgainstReset) {
+  hfg_file m;
+  EXPECT_EQ(m.header.moment_of_inertia.m[0], 1.0f);
+  EXPECT_EQ(m.active_subobject, 0);
+  EXPECT_EQ(m.highlighted_texture, -1);
+  m = make_rich_model();
+  m.wireframe = m.solid = m.use_vertex_buffers = m.draw_bsp_debug = true;
+  m.highlight_active = true;
+  m.reset();
+  for (float e : m.header.moment_of_inertia.m) EXPECT_EQ(e, 0.0f);
+  EXPECT_EQ(m.get_subobject_count(), 0);
+  EXPECT_EQ(m.get_path_count(), 0);
+  EXPECT_TRUE(m.bsp_cache.empty());
+  EXPECT_FALSE(m.bsp_cache_valid);
+  EXPECT_FALSE(m.smoothing_computed);
+  EXPECT_FALSE(m.highlight_active);
+  EXPECT_TRUE(m.wireframe && m.solid && m.use_vertex_buffers && m.draw_bsp_debug);
+}
+
+TEST(Model, AddersUseDefaultsAndSurviveSelfReference) {
+  hfg_file m;
+  m.add_special();
+  EXPECT_EQ(m.get_special(0).properties, "$special=subsystem");
+  for (int i = 0; i < 40; ++i) m.add_special(&m.get_special(0));  // reallocates along the way
+  EXPECT_EQ(m.get_special_count(), 41);
+  EXPECT_EQ(m.get_special(40).properties, "$special=subsystem");
+  m.add_subobject();
+  ASSERT_EQ(m.bsp_cache.size(), 1u);
+  EXPECT_TRUE(m.bsp_cache[0].changed);
+  EXPECT_EQ(m.bsp_cache[0].size, 0);
+}
+
+TEST(Model, CopiesAndStoresNeverTakeBufferNames) {
+  hfg_file m = with_parents({-1});
+  m.subobjects[0].solid_buffers.push_back(vertex_buffer{3, 32, 0x2A2B, 11});
+  hfg_file copy(m);
+  EXPECT_TRUE(copy.subobjects[0].solid_buffers.empty());
+  hfg_sobj edited = m.subobjects[0];
+  edited.solid_buffers[0].id = 99;  // a stale name from before a rebuild
+  edited.name = "renamed";
+  m.set_subobject(0, edited);
+  EXPECT_EQ(m.subobjects[0].name, "renamed");
+  EXPECT_EQ(m.subobjects[0].solid_buffers[0].id, 11u);
+  m.subobjects[0].solid_buffers.clear();
+}
+
+TEST(Model, Queries) {
+  hfg_file m = with_parents({-1, 0, 1, -1});
+  m.header.detail_levels = {0, 3};
+  m.autocentre = {1, 1, 1};
+  for (int i = 0; i < 4; ++i) m.subobjects[i].offset = {float(i + 1), 0, 0};
+  EXPECT_EQ(m.find_detail_level_root(-1), 0);
+  EXPECT_EQ(m.find_detail_level_root(2), 0);
+  EXPECT_EQ(m.find_detail_level_root(3), 3);
+  EXPECT_EQ(m.find_detail_level_root(17), 0);  // past the end: no walk off the list
+  EXPECT_TRUE(m.get_accumulated_offset(0) == make_vector(0, 0, 0));
+  EXPECT_TRUE(m.get_accumulated_offset(2) == make_vector(5, 0, 0));
+  EXPECT_TRUE(m.get_subobject_offset(0) == make_vector(2, 1, 1));
+  EXPECT_TRUE(m.get_subobject_offset(2) == make_vector(7, 1, 1));
+  EXPECT_TRUE(m.get_subobject_offset(-1) == make_vector(1, 1, 1));
+  EXPECT_TRUE(m.get_subobject_offset(4) == make_vector(0, 0, 0));
+  m.textures = {"a", "B"};
+  EXPECT_EQ(m.find_texture("B"), 1);
+  EXPECT_EQ(m.find_texture("b"), -1);
+  m.header.debris = {3};
+  EXPECT_TRUE(m.is_debris(3));
+  EXPECT_FALSE(m.is_debris(-1));
+  m.subobjects[1].polygons.resize(2);
+  m.subobjects[2].polygons.resize(3);
+  m.subobjects[3].polygons.resize(5);
+  EXPECT_EQ(m.count_child_polygons(0), 5);
+  EXPECT_EQ(m.count_child_polygons(2), 3);
+}
+
+TEST(Model, WalksStopOnParentCycles) {
+  hfg_file m = with_parents({1, 2, 0});
+  m.header.detail_levels = {};
+  (void)m.find_detail_level_root(0);
+  (void)m.get_accumulated_offset(0);
+  (void)m.get_subobject_offset(0);
+  (void)m.count_child_polygons(0);
+  collecting_warning_sink w;
+  EXPECT_GT(m.repair_parents(&w), 0);
+  EXPECT_FALSE(w.items().empty());
+  int roots = 0;
+  for (int p : parents_of(m)) roots += p == -1;
+  EXPECT_GE(roots, 1);
+  hfg_file n = with_parents({5, -7, 0, 3});
+  n.repair_parents();
+  EXPECT_EQ(parents_of(n), (std::vector<int>{-1, -1, 0, -1}));
+}
+
+TEST(WeaponBanks, FindByTypeAndNumber) {
+  std::vector<hfg_slot> banks(3);
+  banks[1].type = 1;
+  EXPECT_EQ(find_weapon_bank_index(banks, 1, 0), 2);
+  EXPECT_EQ(find_weapon_bank_index(banks, 2, 0), -1);
+  EXPECT_EQ(find_weapon_bank_index(banks, 0, 1), 1);
+  EXPECT_EQ(find_weapon_bank_index(banks, 1, 1), -1);
+  EXPECT_EQ(find_weapon_bank_index(banks, -1, 0), 0);
+  EXPECT_EQ(find_weapon_bank_index({}, 0, 0), -1);
+}
+
+TEST(DeleteSubobject, ChildrenMoveToTheParent) {
+  hfg_file m = with_parents({-1, 0, 1, 2, 2});
+  m.delete_subobject(2);
+  EXPECT_EQ(parents_of(m), (std::vector<int>{-1, 0, 1, 1}));
+
+  hfg_file n = with_parents({-1, 4, 0, 1, 0});
+  n.delete_subobject(1);
+  EXPECT_EQ(parents_of(n), (std::vector<int>{-1, 0, 3, 0}));
+}
+
+TEST(DeleteSubobject, TurretsEyesGlowsAndCache) {
+  hfg_file m = with_parents({-1, 0, 0, 0, 0, 0, 0, 0, 0});
+  m.bsp_cache_valid = true;
+  hfg_turret t1, t2, t3;
+  t1.base_subobject = 5;
+  t1.arm_subobject = 6;
+  t2.base_subobject = 7;
+  t2.arm_subobject = 8;
+  t3.base_subobject = 7;
+  t3.arm_subobject = 5;
+  m.add_turret(t1);
+  m.add_turret(t2);
+  m.add_turret(t3);
+  m.eyes.push_back({5, {}, {0, 0, 1}});
+  m.eyes.push_back({8, {}, {0, 0, 1}});
+  hfg_glow_array g;
+  g.parent_subobject = 5;
+  m.add_glow_bank(&g);
+  m.bsp_cache[6].size = 66;
+  m.delete_subobject(5);
+  ASSERT_EQ(m.get_turret_count(), 2);
+  EXPECT_EQ(m.turrets[0].base_subobject, 6);
+  EXPECT_EQ(m.turrets[0].arm_subobject, 7);
+  EXPECT_EQ(m.turrets[1].base_subobject, 6);  // arm was the deleted one: takes its base
+  EXPECT_EQ(m.turrets[1].arm_subobject, 6);
+  EXPECT_EQ(m.eyes[0].parent_subobject, 0);
+  EXPECT_EQ(m.eyes[1].parent_subobject, 7);
+  EXPECT_EQ(m.glow_banks[0].parent_subobject, 0);
+  ASSERT_EQ(m.bsp_cache.size(), 8u);
+  EXPECT_EQ(m.bsp_cache[5].size, 66);
+}
+
+TEST(DeleteSubobject, DetailLevelsActiveSubobjectAndLevelNumbers) {
+  hfg_file m = with_parents({-1, 0, 0, 0, -1});
+  m.header.detail_levels = {0, 4};
+  m.header.debris = {2, 3};
+  m.active_subobject = 0;
+  hfg_insig on0, on1;
+  on0.lod = 0;
+  on1.lod = 1;
+  m.add_insignia(&on0);
+  m.add_insignia(&on1);
+  hfg_glow_array g;
+  g.lod = 1;
+  g.parent_subobject = 4;
+  m.add_glow_bank(&g);
+  m.delete_subobject(0);
+  EXPECT_EQ(m.header.detail_levels, (std::vector<int>{3}));
+  EXPECT_EQ(m.header.debris, (std::vector<int>{1, 2}));
+  EXPECT_EQ(m.active_subobject, 3);
+  // Level 1 became level 0; records of the deleted level are kept.
+  EXPECT_EQ(m.insignia[0].lod, 0);
+  EXPECT_EQ(m.insignia[1].lod, 0);
+  EXPECT_EQ(m.glow_banks[0].lod, 0);
+  EXPECT_EQ(m.glow_banks[0].parent_subobject, 3);
+}
+
+TEST(DeleteSubobject, ActiveStaysOnALiveSubobject) {
+  hfg_file m = with_parents({-1, 0});
+  m.active_subobject = 0;
+  m.delete_subobject(0);
+  EXPECT_EQ(m.active_subobject, 0);
+  m.delete_subobject(0);
+  EXPECT_EQ(m.get_subobject_count(), 0);
+  EXPECT_EQ(m.active_subobject, 0);
+  hfg_file n = with_parents({-1, 0, 1});
+  n.active_subobject = 2;
+  n.delete_subobject(1);
+  EXPECT_EQ(n.active_subobject, 1);
+}
+
+TEST(MarkChanged, OnlyWhileTheCacheIsValid) {
+  hfg_file m = with_parents({-1, 0});
+  m.bsp_cache[0].changed = m.bsp_cache[1].changed = false;
+  m.mark_subobject_changed(1);
+  EXPECT_FALSE(m.bsp_cache[1].changed);
+  m.bsp_cache_valid = true;
+  m.mark_subobject_changed(1);
+  EXPECT_TRUE(m.bsp_cache[1].changed);
+  m.mark_subobject_changed(7);  // past the end: nothing
+}
+
+int rebuilds = 0;
+void count_rebuild(hfg_file&, int) { ++rebuilds; }
+
+TEST(MarkChanged, RebuildsBuffersThroughTheHook) {
+  hfg_file m = with_parents({-1, 0});
+  hfg_file::rebuild_buffers_hook = count_rebuild;
+  rebuilds = 0;
+  m.mark_subobject_changed(0);
+  EXPECT_EQ(rebuilds, 0);
+  m.set_use_vertex_buffers(true);
+  EXPECT_EQ(rebuilds, 2);
+  m.mark_subobject_changed(1);
+  EXPECT_EQ(rebuilds, 3);
+  hfg_file::rebuild_buffers_hook = nullptr;
+}
+
+}  // namespace

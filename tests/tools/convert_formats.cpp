@@ -1,0 +1,22 @@
+#include "tools/convert_formats.h"
+
+int open_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
+  basic_progress progress;
+  (void)warnings;
+  switch (f) {
+    case model_format::hbx:
+      return model.load_hbx(path, &progress);
+    default:
+      return format_not_built;
+  }
+}
+
+int save_model(hfg_file& model, const std::string& path, model_format f) {
+  basic_progress progress;
+  switch (f) {
+    case model_format::hbx:
+      return model.save_hbx(path, &progress);
+    default:
+      return format_not_built;
+  }
+}
