@@ -3,6 +3,7 @@
 
 #include "model/hfg_file.h"
 #include "pof/bsp_compile.h"
+#include "pof/bsp_walk.h"
 #include "pof/pof_file.h"
 
 namespace {
@@ -26,6 +27,14 @@ const hfg_bsp_cache* reusable_entry(const hfg_file& m, int i) {
   const hfg_bsp_cache& e = m.bsp_cache[static_cast<std::size_t>(i)];
   if (e.changed || e.size < 0) return nullptr;
   if (e.size > 0 && (!e.data || e.data->size() < static_cast<std::size_t>(e.size))) return nullptr;
+  // The entry is trusted only while it still describes the subobject: bytes
+  // that hold another number of polygons (an edit that did not mark the
+  // subobject, or bytes the reader could not take in whole) are stale, and
+  // writing them would lose or resurrect geometry.
+  std::vector<hfg_polygon> held;
+  bsp_walk_result walk =
+      e.size > 0 ? bsp_read_polygons(e.data->data(), static_cast<std::size_t>(e.size), held) : bsp_walk_result{};
+  if (walk.damaged || held.size() != m.subobjects[static_cast<std::size_t>(i)].polygons.size()) return nullptr;
   return &e;
 }
 

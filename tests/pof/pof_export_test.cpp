@@ -540,3 +540,21 @@ TEST(PofExport, EverySaveStartsWithTheErrorFlagCleared) {
   ASSERT_EQ(s.result, 0);
   EXPECT_FALSE(bsp_compile_error);
 }
+
+TEST(PofExport, StaleCacheEntryIsCompiledAfresh) {
+  // The entry claims to be current, but the subobject gained a polygon that
+  // its bytes do not hold.
+  hfg_file m = cached_model(false, "HBXSaveToPOF: old " + bsp_compiler_version);
+  m.subobjects[0].polygons.push_back(mirrored(polygon({v3(3, 0, 0), v3(4, 1, 0), v3(4, 0, 1)})));
+  saved s;
+  save(m, s);
+  ASSERT_EQ(s.result, 0);
+  EXPECT_NE(s.pof.subobjects[0].bsp_data_size, 199);
+  EXPECT_EQ(m.info_strings[1].rfind("HBXSaveToPOF: Compiled on ", 0), 0u);
+  hfg_file back;
+  temp_dir dir;
+  write_bytes(dir.file("b.pof"), s.bytes);
+  basic_progress p;
+  ASSERT_EQ(back.load_pof(dir.file("b.pof"), &p), 0);
+  EXPECT_EQ(back.subobjects[0].polygons.size(), 2u);
+}
