@@ -77,7 +77,7 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
 }
 
 int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings) {
-  // The polygon clean-up filter of the model library takes over here.
+  // Until the model library's filter is linked in, polygons pass unchanged.
   (void)polygons;
   (void)warnings;
   return 0;
@@ -101,6 +101,7 @@ struct import_notes {
   int bad_faces = 0;        // faces naming missing vertices, or with fewer than three corners
   int bad_uvs = 0;          // corners naming a missing uv
   int dropped_markers = 0;  // marker lights whose numbers name nothing
+  int uncorrected = 0;      // polygons the clean-up filter could not split
   std::vector<std::string> texts;
 
   void report(warning_sink* sink) const {
@@ -111,6 +112,8 @@ struct import_notes {
                  " faces were skipped: they name vertices the mesh does not have or have fewer than three corners.");
     if (bad_uvs)
       sink->warn(std::to_string(bad_uvs) + " polygon corners name texture coordinates the mesh does not have; they got (0, 0).");
+    if (uncorrected)
+      sink->warn(std::to_string(uncorrected) + " polygons could not be corrected by the geometry filter and were kept as they are.");
     if (dropped_markers)
       sink->warn(std::to_string(dropped_markers) + " marker lights were ignored: their numbers name no turret, thruster or path vertex.");
   }
@@ -400,7 +403,7 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
         s.polygons.push_back(std::move(poly));
       }
     }
-    if (use_filter) cob_filter_polygons(s.polygons, warnings);
+    if (use_filter) notes.uncorrected += cob_filter_polygons(s.polygons, nullptr);
 
     progress.step(printf_text("Processing Objects (%d/%d) [Smoothing/Bounding]", i, G));
     cob_smooth_polygons(s.polygons);

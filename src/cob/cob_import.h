@@ -33,6 +33,6 @@ std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons
 // at its point whose angle to its own is within the smoothing angle.
 void cob_smooth_polygons(std::vector<hfg_polygon>& polygons);
 
-// Runs the polygon clean-up filter over a subobject's polygons; its
-// warnings go to `warnings`. Returns the number of warnings it gave.
+// Runs the polygon clean-up filter over a subobject's polygons; returns the
+// number of polygons it could not correct (each reported to `warnings`).
 int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings);
