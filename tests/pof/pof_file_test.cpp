@@ -72,7 +72,7 @@ TEST(PofFile, FullObjectRoundTripIsByteIdentical) {
   EXPECT_EQ(b.subobjects[1].name, "turret");
   EXPECT_EQ(b.subobjects[1].movement_axis, 2);
   EXPECT_EQ(b.get_subobject_bsp_size(1), 8);
-  EXPECT_EQ((*b.subobjects[1].bsp_data)[0], 1);
+  EXPECT_EQ((*b.subobjects[1].bsp_data)[4], 1);
   EXPECT_EQ(b.paths[0].verts[0].subobjects, std::vector<std::int32_t>{1});
   EXPECT_EQ(b.glows[0].properties, "$glow_texture=thrust");
   EXPECT_EQ(b.thrusters[0].properties, "$engine_subsystem=$engine");

@@ -85,7 +85,7 @@ inline POF make_full_pof() {
     s.movement_axis = i ? 2 : -1;
     s.bsp_data_size = 8;
     s.bsp_data = std::make_shared<std::vector<std::uint8_t>>(8, 0);
-    (*s.bsp_data)[0] = static_cast<std::uint8_t>(i);
+    (*s.bsp_data)[4] = static_cast<std::uint8_t>(i);  // an end record; its size is not read
     p.add_subobject(s);
   }
   p.add_special("$engine", "$special=subsystem", {1, 2, 3}, 0.75f);
