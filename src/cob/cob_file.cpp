@@ -215,7 +215,7 @@ cob_load_result cob_file::load(const std::string& path, std::string* error) {
 
 cob_load_result cob_file::load_bytes(const std::vector<std::uint8_t>& bytes, std::string* error) {
   const std::size_t n = bytes.size();
-  std::memcpy(header, bytes.data(), n < 32 ? n : 32);
+  if (n) std::memcpy(header, bytes.data(), n < 32 ? n : 32);
   // A file too short for a header part fails that part's test.
   if (n < 9 || !bytes_iequal(bytes.data(), cob_signature, 9)) return cob_load_bad_signature;
   if (n < 15 || !bytes_iequal(bytes.data() + 9, cob_version, 6)) return cob_load_bad_version;
