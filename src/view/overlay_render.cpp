@@ -74,6 +74,10 @@ void draw_point_overlays(const hfg_file& model, overlay_point_set& set, int sele
   glDisable(GL_CULL_FACE);
   light_ambient(0.25f);
   glDepthMask(GL_FALSE);
+  // The markers are lit; without colour material the lit spheres would all
+  // take the last material and the selection colours would never show.
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
 
   // Only a sphere that was actually uploaded may be drawn from a buffer.
   const bool buffers = sphere_buffer.id != 0 && gl_have_vertex_buffers();
@@ -122,6 +126,9 @@ void draw_point_overlays(const hfg_file& model, overlay_point_set& set, int sele
     glDisableClientState(GL_NORMAL_ARRAY);
     HFG2_GL_CHECK();
   }
+  glDisable(GL_COLOR_MATERIAL);
+  const GLfloat default_ambient[4] = {0.2f, 0.2f, 0.2f, 1};  // what colour material overwrote
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, default_ambient);
   light_ambient(1.0f);
   glLineWidth(2.5f);
   if (strip) {

@@ -163,9 +163,9 @@ void texture_list::load(const hfg_file* model, const std::vector<std::string>& p
     delete progress;
     return;
   }
+  if (!slots.empty() || !names.empty()) clear();
   loading_ = true;
   aborted_ = false;
-  if (!slots.empty() || !names.empty()) clear();
   // Work on a copy of the names: the model may change while the loader yields.
   const std::vector<std::string> wanted = model ? model->textures : std::vector<std::string>();
   const int n = static_cast<int>(wanted.size());
