@@ -62,7 +62,8 @@ class wxGL_HBXCanvas : public wxGLCanvas {
   void draw_point_overlays();
   void draw_grid(const vector3d& A, const vector3d& B, const vector3d& p);
 
-  // The archive search used for textures (null: folders only). Not owned.
+  // The archive search used for textures (the VP archives by default; null:
+  // folders only). Not owned.
   void set_archive_finder(texture_archive_finder* f) { archive_finder = f; }
   // Makes the view's context current; false when it cannot be.
   bool make_current();
@@ -101,7 +102,8 @@ class wxGL_HBXCanvas : public wxGLCanvas {
   bool glew_ok = false;
   geo_sphere marker_sphere;   // the immediate-mode markers
   geo_sphere upload_sphere;   // the one uploaded into sphere_buffer
-  texture_archive_finder* archive_finder = nullptr;
+  vp_texture_finder vp_archives;
+  texture_archive_finder* archive_finder = &vp_archives;
 
   wxDECLARE_EVENT_TABLE();
 };

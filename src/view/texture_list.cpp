@@ -29,7 +29,7 @@ void ensure_image_library() {
 const std::size_t kMaxImageBytes = std::size_t(256) << 20;
 
 int il_type_for_path(const std::string& path) {
-  const std::string lowered = fold_name(path);
+  const std::string lowered = lower_copy(path);
   // The last table extension in the name decides ("a.dds.tga" is a TGA).
   int type = 0;
   std::size_t best = 0;

@@ -6,6 +6,7 @@
 
 #include "model/io/byte_writer.h"
 #include "support/temp_dir.h"
+#include "view/files/vp_builder.h"
 #include "view/model_render.h"
 
 namespace {
@@ -83,6 +84,25 @@ TEST_F(Scene, TexturedSquareIsRed) {
   EXPECT_GT(c[0], 40);
   EXPECT_EQ(c[1], 0);
   EXPECT_EQ(c[2], 0);
+}
+
+TEST_F(Scene, TextureFromAVpArchive) {
+  temp_dir d;
+  std::vector<std::uint8_t> png = read_bytes(kImages + "/red_2x2.png");
+  vp_builder vp;
+  vp.folder("data").add("VPHULL.PNG", std::string(png.begin(), png.end()));
+  write_bytes(d.file("textures.vp"), vp.build());
+  hfg_file m = one_square_model(0, 1);
+  m.textures[0] = "vphull";
+  model = m;
+  owner.cfg.paths = {d.path().string()};
+  view->init_gl();
+  look_straight();
+  EXPECT_EQ(view->get_texture_path(0, texture_base), d.file("textures.vp") + ":vphull.png");
+  draw();
+  std::vector<int> c = pixel(160, 120);
+  EXPECT_GT(c[0], 40);
+  EXPECT_EQ(c[1], 0);
 }
 
 TEST_F(Scene, TextureLoadReportsProgress) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "view/files/file_search.h"
+
 // Decodes images into graphics-library textures. A result of -1 or 0 means
 // nothing was loaded.
 class texture_image_loader {
@@ -22,25 +24,27 @@ class texture_image_loader {
 class texture_archive_finder {
  public:
   virtual ~texture_archive_finder() = default;
-  // Searches archives[*archive_index ..] of `folder`, the first from entry
-  // start + 1, later ones from their first entry. On a hit sets
-  // *archive_index, *entry_name (as stored), *data (the entry's bytes) and
-  // returns the entry index; -1 when none.
-  virtual int find(const std::string& folder, const std::vector<std::string>& archives,
-                   const std::string& name, int* archive_index, int start, std::string* entry_name,
-                   std::vector<std::uint8_t>* data) = 0;
+  // Searches archives.names[*archive_index ..] (files of archives.dir), the
+  // first from entry start + 1, later ones from their first entry. On a hit
+  // sets *archive_index, *entry_name (as the archive lists it), *data (the
+  // entry's bytes; empty when they could not be read) and returns the entry
+  // index; -1 when none.
+  virtual int find(const file_list& archives, const std::string& name, int* archive_index, int start,
+                   std::string* entry_name, std::vector<std::uint8_t>* data) = 0;
 };
 
-struct folder_listing {
-  std::string dir;
-  std::vector<std::string> names;  // regular files, in the order the system lists them
+// The archive search over the game's VP archives.
+class vp_texture_finder : public texture_archive_finder {
+ public:
+  int find(const file_list& archives, const std::string& name, int* archive_index, int start,
+           std::string* entry_name, std::vector<std::uint8_t>* data) override;
 };
 
 // The listings of every search path, made once per load.
 struct texture_search_paths {
   std::vector<std::string> paths;
-  std::vector<folder_listing> folders;   // 2 per path: the folder, its data/maps
-  std::vector<folder_listing> archives;  // 1 per path: its *.vp files
+  std::vector<file_list> folders;   // 2 per path: the folder, its data/maps
+  std::vector<file_list> archives;  // 1 per path: its *.vp files
 };
 
 // The image extensions in search order with the image library's type of each.
@@ -49,18 +53,6 @@ struct texture_extension {
   int il_type;
 };
 extern const texture_extension kTextureExtensions[7];
-
-// The file-name fold: every byte ORed with 0x20 (letters lose their case;
-// '_' and '\\' change too, so both sides of a comparison are folded alike).
-std::string fold_name(const std::string& s);
-// '*' any run, '?' any one character, else exact (fold first).
-bool name_matches(const char* pattern, const char* text);
-
-// dir joined with name by one separator.
-std::string join_file_path(const std::string& dir, const std::string& name);
-
-// The regular files of `dir` (empty when it cannot be listed).
-folder_listing list_folder(const std::string& dir);
 
 // Replaces a leading "<appdir>" by `cwd`, then lists every non-empty path.
 // data/maps is looked up without regard to letter case; archives are the

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "view/files/vp_builder.h"
 #include "support/temp_dir.h"
 #include "view/logic/texture_search.h"
 
@@ -28,14 +29,14 @@ class fake_loader : public texture_image_loader {
 // Archives as name -> ordered entries (name, bytes).
 class fake_archives : public texture_archive_finder {
  public:
-  int find(const std::string&, const std::vector<std::string>& archives, const std::string& name, int* k, int start,
-           std::string* entry_name, std::vector<std::uint8_t>* data) override {
+  int find(const file_list& archives, const std::string& name, int* k, int start, std::string* entry_name,
+           std::vector<std::uint8_t>* data) override {
     ++calls;
-    const std::string pattern = fold_name(name + ".*");
-    for (int a = *k; a < static_cast<int>(archives.size()); ++a) {
-      const auto& entries = content[archives[a]];
+    const std::string pattern = lower_copy(name + ".*");
+    for (int a = *k; a < archives.size(); ++a) {
+      const auto& entries = content[archives.names[a]];
       for (int e = (a == *k ? start + 1 : 0); e < static_cast<int>(entries.size()); ++e)
-        if (name_matches(pattern.c_str(), fold_name(entries[e].first).c_str())) {
+        if (wildcard_match(pattern.c_str(), lower_copy(entries[e].first).c_str())) {
           *k = a;
           *entry_name = entries[e].first;
           *data = entries[e].second;
@@ -51,28 +52,6 @@ class fake_archives : public texture_archive_finder {
 const std::vector<std::uint8_t> kGood{'O', 'K'};
 const std::vector<std::uint8_t> kBad{'X'};
 
-struct match_row {
-  const char* pattern;
-  const char* text;
-  bool result;
-};
-class NameMatches : public ::testing::TestWithParam<match_row> {};
-TEST_P(NameMatches, SingleBacktrackMatcher) {
-  EXPECT_EQ(name_matches(GetParam().pattern, GetParam().text), GetParam().result)
-      << GetParam().pattern << " / " << GetParam().text;
-}
-INSTANTIATE_TEST_SUITE_P(Table, NameMatches,
-                         ::testing::Values(match_row{"a*c", "abxc", true}, match_row{"a?c", "abc", true},
-                                           match_row{"a*c", "abcd", false}, match_row{"*", "", true},
-                                           match_row{"hull01.*", "hull01.dds", true},
-                                           match_row{"hull01.*", "hull01", false}, match_row{"*b*", "aaab", true},
-                                           match_row{"a**", "a", true}, match_row{"", "a", false}));
-
-TEST(FoldName, OrsEveryByteWith0x20) {
-  EXPECT_EQ(fold_name("HULL_01\\X"), std::string("hull\x7f" "01|x"));
-  EXPECT_EQ(fold_name("a-b.c 9"), "a-b.c 9");
-}
-
 TEST(TextureSearch, FolderThenDataMapsThenArchivesWithPaths) {
   temp_dir d;
   std::filesystem::create_directories(d.path() / "Data" / "MAPS");
@@ -87,6 +66,7 @@ TEST(TextureSearch, FolderThenDataMapsThenArchivesWithPaths) {
   // The search path is given without a trailing separator.
   texture_search_paths s = prepare_texture_search({d.path().string()}, "/nowhere");
   ASSERT_EQ(s.archives[0].names, std::vector<std::string>{"tex.VP"});
+  ASSERT_EQ(s.folders[0].names.size(), 4u);
   fake_loader loader;
   std::string path;
   EXPECT_EQ(find_and_load_texture("hull01", &path, s, loader, &vp), 10);
@@ -141,6 +121,28 @@ TEST(TextureSearch, UnlistableFoldersGiveEmptyListings) {
   std::string path = "old";
   EXPECT_EQ(find_and_load_texture("a", &path, s, loader, nullptr), -1);
   EXPECT_TRUE(path.empty());
+}
+
+TEST(TextureSearch, RealArchivesAcrossTwoFiles) {
+  temp_dir d;
+  vp_builder a, b;
+  a.folder("data").add("hull01.txt", "OK").add("HULL01.DDS", "XX");
+  b.add("Hull01-Glow.PNG", "OK").add("hull01.tga", "OK");
+  write_bytes(d.file("a.vp"), a.build());
+  write_bytes(d.file("b.vp"), b.build());
+  write_bytes(d.file("broken.vp"), {'V', 'P'});
+  vp_texture_finder vp;
+  texture_search_paths s = prepare_texture_search({d.path().string()}, "/");
+  ASSERT_EQ(s.archives[0].size(), 3);
+  fake_loader loader;
+  std::string path;
+  // a.vp's DDS entry is an image that does not decode: the archive search of
+  // this folder ends there.
+  EXPECT_EQ(find_and_load_texture("hull01", &path, s, loader, &vp), -1);
+  EXPECT_EQ(path, d.file("a.vp") + ":hull01.dds");
+  EXPECT_EQ(loader.types, std::vector<int>{0x0437});
+  EXPECT_EQ(find_and_load_texture("hull01-glow", &path, s, loader, &vp), 10);
+  EXPECT_EQ(path, d.file("b.vp") + ":hull01-glow.png");
 }
 
 }  // namespace
