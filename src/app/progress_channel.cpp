@@ -57,8 +57,8 @@ void wxAsyncProgress::notify() {
   // same data.
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
     if (!loop->IsYielding()) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_THREAD);
-  } else if (wxTheApp) {
+  } else if (wxAppConsole* app = wxAppConsole::GetInstance()) {
     // No loop runs yet (start-up, tests): deliver what is queued directly.
-    wxTheApp->ProcessPendingEvents();
+    app->ProcessPendingEvents();
   }
 }

@@ -17,7 +17,8 @@
 #include "app/progress_channel.h"
 
 struct progress_record {
-  enum kind_t { start, update, end } kind;
+  enum kind_t { start, update, end };
+  kind_t kind = start;
   int id = 0;
   float percent = 0;
   int total = 0, done = 0;
@@ -31,12 +32,14 @@ class recording_handler : public wxEvtHandler {
  public:
   recording_handler() {
     Bind(PROGRESS_START, [this](wxAsyncProgressStartEvt& e) {
-      progress_record r{progress_record::start};
+      progress_record r;
+      r.kind = progress_record::start;
       r.id = e.GetId();
       records.push_back(r);
     });
     Bind(PROGRESS_UPDATE, [this](wxAsyncProgressUpdateEvt& e) {
-      progress_record r{progress_record::update};
+      progress_record r;
+      r.kind = progress_record::update;
       r.id = e.GetId();
       r.percent = e.percent;
       r.total = e.total;
@@ -45,7 +48,8 @@ class recording_handler : public wxEvtHandler {
       records.push_back(r);
     });
     Bind(PROGRESS_END, [this](wxAsyncProgressEndEvt& e) {
-      progress_record r{progress_record::end};
+      progress_record r;
+      r.kind = progress_record::end;
       r.id = e.GetId();
       r.message = e.get_message();
       r.error = e.error;
@@ -79,11 +83,11 @@ inline bool pump_until(const std::function<bool()>& pred,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     if (pred()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     wxMilliSleep(1);
   }
 }
 
-inline void pump() { wxTheApp->ProcessPendingEvents(); }
+inline void pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }

@@ -96,6 +96,8 @@ struct gauge_case {
   int gauge;
 };
 
+void PrintTo(const gauge_case& c, std::ostream* os) { *os << c.percent; }
+
 class percent_to_gauge_test : public ::testing::TestWithParam<gauge_case> {};
 
 TEST_P(percent_to_gauge_test, clamps_and_rejects_non_finite) {

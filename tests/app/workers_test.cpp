@@ -18,7 +18,13 @@
 
 namespace {
 
-const std::string empty_dump = dump_model(hfg_file());
+// What every failed open leaves: a model as reset() makes it.
+std::string reset_dump() {
+  hfg_file m;
+  m.reset();
+  return dump_model(m);
+}
+const std::string empty_dump = reset_dump();
 
 // Runs one open or save through a real worker thread with a test channel
 // and returns the end event; boxes asked for land in `presenter`.
@@ -48,7 +54,7 @@ class worker_test : public ::testing::Test {
     workers.reap();
     EXPECT_FALSE(workers.busy());
     EXPECT_EQ(h.records.front().kind, progress_record::start);
-    return h.ended() ? h.last() : progress_record{progress_record::start};
+    return h.ended() ? h.last() : progress_record();
   }
   progress_record open(hfg_file& model, const std::string& path) { return run(false, model, path, options); }
   progress_record save(hfg_file& model, const std::string& path) { return run(true, model, path, options); }
@@ -91,6 +97,8 @@ struct hbx_failure {
   int code;
   const char* message;
 };
+
+void PrintTo(const hbx_failure& c, std::ostream* os) { *os << c.label; }
 
 class hbx_open_failure_test : public worker_test, public ::testing::WithParamInterface<hbx_failure> {};
 
@@ -286,6 +294,10 @@ struct message_case {
   const char* message;
 };
 
+void PrintTo(const message_case& c, std::ostream* os) {
+  *os << (c.save ? "save " : "open ") << c.file << " code " << c.code;
+}
+
 class worker_message_test : public stub_worker_test, public ::testing::WithParamInterface<message_case> {};
 
 TEST_P(worker_message_test, each_code_gets_its_text) {
@@ -436,7 +448,7 @@ TEST_F(stub_worker_test, closing_the_relay_releases_a_worker_waiting_for_a_box) 
 
 // Real format libraries, when this build has them: a damaged file gives the
 // table's text for the code its reader returns, and an empty model.
-void expect_clean_failure(const progress_record& r, model_format f, const hfg_file& m) {
+[[maybe_unused]] void expect_clean_failure(const progress_record& r, model_format f, const hfg_file& m) {
   EXPECT_TRUE(r.error);
   EXPECT_NE(r.error_code, 0);
   EXPECT_EQ(r.message, open_result_message(f, r.error_code));
@@ -445,7 +457,9 @@ void expect_clean_failure(const progress_record& r, model_format f, const hfg_fi
 
 #ifdef HFG2_HAVE_POF
 TEST_F(worker_test, truncated_pof_fails_cleanly) {
-  write_bytes(dir.file("cut.pof"), {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X'});
+  // A texture chunk that announces 100 bytes and holds 6.
+  write_bytes(dir.file("cut.pof"),
+              {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X', 'T', 'R', 100, 0, 0, 0, 2, 0, 0, 0, 4, 0});
   hfg_file m;
   expect_clean_failure(open(m, dir.file("cut.pof")), model_format::pof, m);
   hfg_file n;
