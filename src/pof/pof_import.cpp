@@ -3,6 +3,7 @@
 // over as the model's cache when this program's compiler wrote it, and every
 // cross-reference checked before anything else in the program follows it.
 #include <cstdio>
+#include <memory>
 
 #include "model/hfg_file.h"
 #include "model/io/byte_cursor.h"
@@ -111,6 +112,41 @@ class subobject_numbers {
   std::vector<int> index_;
 };
 
+// The whole file in one buffer of its exact size, left uninitialised until
+// read: large models are tens of megabytes, and growing or zero-filling a
+// buffer first would touch them several times over.
+struct file_buffer {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::vector<std::uint8_t> fallback;
+
+  bool read(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    long n = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
+    if (n < 0 || n > (1L << 31) || std::fseek(f, 0, SEEK_SET) != 0) {
+      std::fclose(f);
+      // Not a plain file: read it as a stream.
+      if (!read_whole_file(path, fallback)) return false;
+      size = fallback.size();
+      return true;
+    }
+    size = static_cast<std::size_t>(n);
+    data.reset(new std::uint8_t[size ? size : 1]);
+    std::size_t got = size ? std::fread(data.get(), 1, size, f) : 0;
+    bool ok = got == size && !std::ferror(f);
+    std::fclose(f);
+    return ok;
+  }
+  const std::uint8_t* bytes() const { return data ? data.get() : fallback.data(); }
+  void release() {
+    data.reset();
+    fallback = std::vector<std::uint8_t>();
+    size = 0;
+  }
+};
+
 std::string pof_load_problem(int r) {
   switch (r) {
     case pof_load_bad_signature: return "not a POF file";
@@ -127,14 +163,13 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
     progress->set_message("Opening and Reading POF");
     progress->notify();
   }
-  std::vector<std::uint8_t> bytes;
-  if (!read_whole_file(path, bytes)) return pof_open_cannot_open;
+  file_buffer file;
+  if (!file.read(path)) return pof_open_cannot_open;
 
   POF pof;
   std::string detail;
-  int r = pof.load(bytes, warnings, &detail);
-  bytes.clear();
-  bytes.shrink_to_fit();
+  int r = pof.load(file.bytes(), file.size, warnings, &detail);
+  file.release();
   if (r != pof_load_ok) {
     if (warnings && !detail.empty()) warnings->warn("The POF file is " + pof_load_problem(r) + ": " + detail + ".");
     if (r == pof_load_bad_signature) return pof_open_not_pof;
@@ -377,8 +412,10 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
 
     if (bsp_cache_valid) {
       hfg_bsp_cache& e = bsp_cache[static_cast<std::size_t>(i)];
-      pof.get_subobject_bsp_cache(i, e.size, e.data);
-      if (e.size == 0) e.data.reset();
+      // The POF object dies with this call, so the cache can keep its bytes
+      // rather than a copy of them.
+      e.size = size;
+      e.data = size ? s.bsp_data : nullptr;
       // Bytes that could not be read cleanly are compiled afresh on the next
       // save rather than copied into it.
       e.changed = w.damaged || w.bad_references || w.too_few_corners || w.repeated_links || w.unknown_records;
