@@ -6,6 +6,10 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
   switch (f) {
     case model_format::hbx:
       return model.load_hbx(path, &progress);
+#ifdef HFG2_HAVE_COLLADA
+    case model_format::dae:
+      return model.load_dae(path, &progress, false, false, false, warnings);
+#endif
     default:
       return format_not_built;
   }
@@ -16,6 +20,10 @@ int save_model(hfg_file& model, const std::string& path, model_format f) {
   switch (f) {
     case model_format::hbx:
       return model.save_hbx(path, &progress);
+#ifdef HFG2_HAVE_COLLADA
+    case model_format::dae:
+      return model.save_dae(path, &progress, 1, 0);
+#endif
     default:
       return format_not_built;
   }
