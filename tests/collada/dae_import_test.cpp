@@ -14,6 +14,7 @@ void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-5f) {
 }
 
 struct axis_case {
+  const char* name;
   const char* up;
   bool mirror_x;
   vector3d corner;  // model point of the document point (1, 2, 3)
@@ -33,10 +34,12 @@ TEST_P(DaeAxes, DocumentPointConvertsByUpAxis) {
 
 INSTANTIATE_TEST_SUITE_P(
     UpAxes, DaeAxes,
-    ::testing::Values(axis_case{"Y_UP", false, {-1, -2, 3}}, axis_case{"Z_UP", false, {-1, 3, 2}},
-                      axis_case{"", false, {-1, -2, 3}}, axis_case{"Z_UP", true, {1, 3, 2}},
+    ::testing::Values(axis_case{"YUp", "Y_UP", false, {-1, -2, 3}}, axis_case{"ZUp", "Z_UP", false, {-1, 3, 2}},
+                      axis_case{"NoUpAxis", "", false, {-1, -2, 3}},
+                      axis_case{"ZUpMirrorX", "Z_UP", true, {1, 3, 2}},
                       // X up: the document's (1, 2, 3) is (-2, 1, 3) in a Y-up one.
-                      axis_case{"X_UP", false, {2, -1, 3}}));
+                      axis_case{"XUp", "X_UP", false, {2, -1, 3}}),
+    [](const ::testing::TestParamInfo<axis_case>& i) { return std::string(i.param.name); });
 
 TEST(DaeImport, XUpDirectionsAreNotZero) {
   std::string eye = "<node id=\"eyepoint01\" name=\"eyepoint01\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>";
