@@ -23,7 +23,7 @@ function(hfg2_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HFG2_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    HFG2_CORPUS="${CMAKE_SOURCE_DIR}/../shared/corpus")
+    HFG2_CORPUS="${CMAKE_SOURCE_DIR}/tests/data/corpus")
   if(T_DISPLAY)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS display TIMEOUT 600)

@@ -173,6 +173,39 @@ class hfg_file {
 
   // Model-wide operations.
 
+  // Moves the whole model by p -> M p + t: every subobject tree from its
+  // root, special points, weapon banks, docks, thrusters, shield triangles,
+  // insignia, every path exactly once, the eye points, turrets and glow banks
+  // that hang on no subobject, and the centre of mass; the mass scales by
+  // |det M|. Bounds, radii, the moment of inertia and the autocentre stay.
+  // A matrix or offset that is not finite changes nothing.
+  void transform(const tolvar::matrix& M, const vector3d& t);
+
+  // Estimates the header's moment of inertia from the detail-0 geometry on
+  // an nx by nz grid of vertical lines spanning that geometry, in the
+  // header's (POF) orientation. Changes nothing. When there is nothing to
+  // estimate from (no detail level, no mass, no line through the hull, grid
+  // counts not positive) or the sum cannot be inverted, `*ok` (if given) is
+  // set false and the header's current value is returned, so storing the
+  // result keeps it unchanged.
+  tolvar::matrix calc_moment_of_inertia(int nx, int nz, bool* ok = nullptr) const;
+  // Sum of the column tensors of the stretches of the vertical line through
+  // (x, z) inside the detail-0 hull; zero when the line keeps no hits.
+  tolvar::matrix column_inertia(float x, float z, float dx, float dz) const;
+  // The points where the vertical line through (x, z) meets the polygons of
+  // the detail-0 subobject, highest first; false (and `hits` empty) when
+  // there are none or their number is odd.
+  bool cast_vertical_ray(std::vector<vector3d>& hits, float x, float z) const;
+  // The grid count the header panel passes for an extent of the bounding
+  // box: 10 + ln(10 + |extent|), truncated.
+  static int inertia_grid_count(float extent);
+
+  // Classifies every polygon as flat (0), averaged (-1) or neither (32) and
+  // writes the value to its corners; runs once per model (see
+  // `smoothing_computed`). `processed` counts the subobjects done and is left
+  // alone when the pass has already run.
+  void compute_smoothing(int& processed);
+
   header_data header;
   vector3d autocentre{0, 0, 0};
   std::vector<std::string> textures;
@@ -199,6 +232,33 @@ class hfg_file {
   bool use_vertex_buffers = false;
   bool draw_bsp_debug = false;
 };
+
+// Helpers of the moment-of-inertia estimate.
+// Tensor of one column stretch from height y0 to y0 + l (l may be negative)
+// at (x, z) with cell sizes dx, dz.
+tolvar::matrix box_inertia(float x, float z, float dx, float dz, float y0, float l);
+// Orders ray hits by height, highest first.
+bool compare_ray_hits(const vector3d& a, const vector3d& b);
+// Componentwise extremes of a polygon's corner points (zero without corners).
+vector3d polygon_min_corner(const hfg_polygon& p);
+vector3d polygon_max_corner(const hfg_polygon& p);
+bool point_in_vertex_polygon(const vector3d& point, const std::vector<hfg_polygon_vertex>& corners,
+                             const vector3d& normal);
+
+// Helpers of the insignia generator, on polygons projected into the window
+// frame (x, y across the window, which spans -1..1; z the depth).
+bool polygon_outside_square(const std::vector<vector3d>& projected);
+bool point_in_polygon_2d(const vector3d& point, const std::vector<vector3d>& projected);
+// Depth at (point.x, point.y) of the projected polygon's plane; the largest
+// float when the polygon has no three corners spanning a plane.
+float polygon_plane_distance(const vector3d& point, const std::vector<vector3d>& projected);
+// Keeps the part with a x + b y + c >= 0.
+std::vector<vector3d> clip_polygon_plane(const std::vector<vector3d>& projected, float a, float b,
+                                         float c);
+vector3d segment_plane_point(float a, float b, float c, const vector3d& s, const vector3d& e);
+std::vector<vector3d> clip_polygon_square(const std::vector<vector3d>& projected);
+// Subdivisions above this are treated as this many (the sample grid is S x S).
+constexpr int max_insignia_subdivision = 4096;
 
 // The index of the n-th (from 0) bank of `type` in a weapon-bank list. A
 // negative n gives the first bank of that type; -1 when there is no such bank.

@@ -11,6 +11,8 @@
 #include "model/vector3d.h"
 
 class hfg_file;
+// Book-keeping of one whole-model or subobject transform (transform.cpp).
+struct hfg_transform_session;
 
 // One uploaded drawing buffer, made and used by the view. The model keeps
 // the name as a plain integer and never calls the graphics library itself.
@@ -71,17 +73,37 @@ struct hfg_sobj {
   // or saved. The model never takes them from an incoming copy.
   std::vector<vertex_buffer> solid_buffers;
   std::vector<vertex_buffer> line_buffers;
+
+  // Moves this subobject (the model's own record at `index`, or an edited
+  // copy of it, which is stored back at `index`), its descendants and what
+  // hangs on them: turrets by their arm, eye points, glow banks and the paths
+  // whose parent names it. Polygons and offsets go through p -> M p + t; the
+  // translation goes into the offset unless `translate_geometry` (always set
+  // for a root). Every moved subobject is marked changed. An invalid index,
+  // or a matrix or offset that is not finite, changes nothing.
+  void transform(hfg_file& model, int index, const tolvar::matrix& M, const vector3d& t,
+                 bool rotate_offset, bool translate_geometry);
+  // Moves the paths and glow banks attached to this subobject and its
+  // descendants from model coordinates into coordinates relative to their
+  // subobject's accumulated offset.
+  void shift_attachments_to_local(hfg_file& model, int index,
+                                  hfg_transform_session* session = nullptr);
+  void transform_recursive(hfg_file& model, int index, const tolvar::matrix& M,
+                           const vector3d& t, bool rotate_offset, bool translate_geometry,
+                           hfg_transform_session* session = nullptr);
 };
 
 struct hfg_hardpoint {
   vector3d point{0, 0, 0};
   vector3d normal{0, 0, 1};
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_hardpoint) == 24, "raw file record");
 
 struct hfg_slot {
   int type = 0;  // 0 gun bank, any other value missile bank
   std::vector<hfg_hardpoint> points;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_turret {
@@ -90,24 +112,32 @@ struct hfg_turret {
   int arm_subobject = -1;
   vector3d normal{0, 0, 0};
   std::vector<vector3d> fire_points;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_dock_point {
   std::string properties;
   std::vector<int> paths;
   std::vector<hfg_hardpoint> points;
+  // Its points, then every path of `model` its list names (invalid entries
+  // are skipped, a path listed twice moves once).
+  void transform(hfg_file& model, const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_thrust_glow {
   vector3d position{0, 0, 0};
   vector3d normal{0, 0, -1};
   float radius = 0;
+  // Position and normal; the radius follows the change of scale across the
+  // normal (a point without a normal scales by the cube root of |det M|).
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_thrust_glow) == 28, "raw file record");
 
 struct hfg_thruster {
   std::vector<hfg_thrust_glow> points;
   std::string properties;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_glow_array {
@@ -119,6 +149,7 @@ struct hfg_glow_array {
   int type = 0;
   std::string properties;
   std::vector<hfg_thrust_glow> points;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_special {
@@ -126,18 +157,23 @@ struct hfg_special {
   std::string properties = "$special=subsystem";
   vector3d point{0, 0, 0};
   float radius = 0;
+  // Point and radius, then every path of `model` attached to this special
+  // point by name.
+  void transform(hfg_file& model, const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_eye_pos {
   int parent_subobject = -1;
   vector3d offset{0, 0, 0};
   vector3d normal{0, 0, 1};
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_eye_pos) == 28, "raw file record");
 
 struct hfg_pvert {
   vector3d position{0, 0, 0};
   float radius = 0;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_pvert) == 16, "raw file record");
 
@@ -145,12 +181,14 @@ struct hfg_path {
   std::string name;
   std::string parent;  // name of the subobject or special point served
   std::vector<hfg_pvert> verts;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_insig_face {
   vector3d point[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   float u[3] = {0, 0, 0};
   float v[3] = {0, 0, 0};
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_insig_face) == 60, "raw file record");
 
@@ -169,6 +207,7 @@ struct hfg_insig_generator {
   float back_off = 0.005f;
   int subdivision = 128;
   float merge_threshold = 0.9999f;
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 
 struct hfg_insig {
@@ -176,11 +215,21 @@ struct hfg_insig {
   vector3d offset{0, 0, 0};
   std::vector<hfg_insig_face> faces;
   hfg_insig_generator generator;  // in memory only
+  // The offset by (M, t), the faces (relative to the offset) by M alone,
+  // the generator by (M, t).
+  void transform(const tolvar::matrix& M, const vector3d& t);
+  // Projects the generator's square window onto `polygons` (in the same
+  // coordinates as the generator's position) and replaces the faces and the
+  // offset with the decal it finds. False, with nothing changed, when the
+  // settings are unusable (zero or parallel projection and up, length or
+  // subdivision not positive); true otherwise, also when no face results.
+  bool generate(const std::vector<hfg_polygon>& polygons, float merge_threshold);
 };
 
 struct hfg_shield_triangle {
   vector3d face_normal{0, 0, 0};
   vector3d corners[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  void transform(const tolvar::matrix& M, const vector3d& t);
 };
 static_assert(sizeof(hfg_shield_triangle) == 48, "raw file record");
 

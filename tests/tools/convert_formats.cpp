@@ -6,6 +6,10 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
   switch (f) {
     case model_format::hbx:
       return model.load_hbx(path, &progress);
+#ifdef HFG2_HAVE_POF
+    case model_format::pof:
+      return model.load_pof(path, &progress, warnings);
+#endif
 #ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
       return model.load_dae(path, &progress, false, false, false, warnings);

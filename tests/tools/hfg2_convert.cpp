@@ -2,6 +2,8 @@
 // functions the program's workers call, or prints a text summary of one.
 //   hfg2-convert IN OUT
 //   hfg2-convert --dump IN
+//   hfg2-convert --vp-list ARCHIVE            (index, offset, size, name per line)
+//   hfg2-convert --vp-extract ARCHIVE NAME OUT
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,13 +12,51 @@
 #include "model/result_messages.h"
 #include "tools/convert_formats.h"
 #include "tools/model_dump.h"
+#ifdef HFG2_HAVE_VP
+#include "view/files/vp_archive.h"
+#endif
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: hfg2-convert IN OUT\n       hfg2-convert --dump IN\n");
+  std::fprintf(stderr,
+               "usage: hfg2-convert IN OUT\n       hfg2-convert --dump IN\n"
+               "       hfg2-convert --vp-list ARCHIVE\n       hfg2-convert --vp-extract ARCHIVE NAME OUT\n");
   return 2;
 }
+
+#ifdef HFG2_HAVE_VP
+int vp_list(const std::string& path) {
+  vp_archive archive;
+  if (!archive.open(path)) {
+    std::printf("vp %s: cannot open\n", path.c_str());
+    return 1;
+  }
+  int status = archive.directory_status();
+  if (status < 0) {
+    const char* why = status == vp_bad_signature ? "not a VP archive"
+                      : status == vp_bad_version ? "unsupported VP version"
+                                                 : "VP archive is damaged";
+    std::printf("vp %s: code %d: %s\n", path.c_str(), status, why);
+    return 1;
+  }
+  std::printf("entries %d\n", archive.count());
+  for (int i = 0; i < archive.count(); ++i) {
+    const vp_entry& e = archive.entries[static_cast<std::size_t>(i)];
+    std::printf("%d %d %d %s\n", i, e.offset, e.size, e.name.c_str());
+  }
+  return 0;
+}
+
+int vp_extract(const std::string& path, const std::string& name, const std::string& out) {
+  if (!vp_archive::extract(path, name, out)) {
+    std::printf("vp %s: could not extract %s to %s\n", path.c_str(), name.c_str(), out.c_str());
+    return 1;
+  }
+  std::printf("extracted %s\n", out.c_str());
+  return 0;
+}
+#endif
 
 void print_warnings(const collecting_warning_sink& sink) {
   for (const std::string& w : sink.items()) std::fprintf(stderr, "warning: %s\n", w.c_str());
@@ -25,6 +65,10 @@ void print_warnings(const collecting_warning_sink& sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef HFG2_HAVE_VP
+  if (argc == 3 && std::strcmp(argv[1], "--vp-list") == 0) return vp_list(argv[2]);
+  if (argc == 5 && std::strcmp(argv[1], "--vp-extract") == 0) return vp_extract(argv[2], argv[3], argv[4]);
+#endif
   bool dump = false;
   std::string in, out;
   if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
