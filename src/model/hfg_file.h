@@ -11,6 +11,8 @@
 #include "model/vector3d.h"
 #include "model/warning_sink.h"
 
+struct POF_Subobject;
+
 class hfg_file {
  public:
   hfg_file();
@@ -161,6 +163,15 @@ class hfg_file {
 
   // Defined by the POF library (src/pof).
   int load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
+  // Writes the model as a POF file, compiling the BSP data of every subobject
+  // that the BSP cache does not hold unchanged: 0 saved; 1 the file could not
+  // be written (the old file is left as it was); 2 a subobject could not be
+  // compiled (nothing written).
+  int HBXSaveToPOF(const std::string& path, AsyncProgress* progress);
+  // Fills the "OBJ2" record of subobject i, from the BSP cache when its entry
+  // is unchanged, else compiled afresh (then `recompiled` := true). False
+  // when the subobject cannot be compiled.
+  bool compile_subobject(int i, POF_Subobject& record, bool& recompiled);
   // Defined by the COB library (src/cob).
   int load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
                warning_sink* warnings = nullptr);

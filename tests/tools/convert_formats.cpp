@@ -1,5 +1,9 @@
 #include "tools/convert_formats.h"
 
+#ifdef HFG2_HAVE_POF
+#include "pof/bsp_builder.h"
+#endif
+
 int open_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
   basic_progress progress;
   (void)warnings;
@@ -21,9 +25,17 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
 
 int save_model(hfg_file& model, const std::string& path, model_format f) {
   basic_progress progress;
+#ifdef HFG2_HAVE_POF
+  // The compile error flag speaks of the last save only, whatever its format.
+  bsp_compile_error = false;
+#endif
   switch (f) {
     case model_format::hbx:
       return model.save_hbx(path, &progress);
+#ifdef HFG2_HAVE_POF
+    case model_format::pof:
+      return model.HBXSaveToPOF(path, &progress);
+#endif
 #ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
       return model.save_dae(path, &progress, 1, 0);

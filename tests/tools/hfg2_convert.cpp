@@ -15,6 +15,9 @@
 #ifdef HFG2_HAVE_VP
 #include "view/files/vp_archive.h"
 #endif
+#ifdef HFG2_HAVE_POF
+#include "pof/bsp_builder.h"
+#endif
 
 namespace {
 
@@ -100,6 +103,10 @@ int main(int argc, char** argv) {
     std::printf("save %s: code %d: %s\n", out.c_str(), code, save_result_message(fout, code == 0 ? 1 : code).c_str());
     return 1;
   }
+#ifdef HFG2_HAVE_POF
+  if (bsp_compile_error)
+    std::fprintf(stderr, "warning: An error occured compiling the BSP data for one or more submodels\n");
+#endif
   std::printf("saved %s: code 0\n", out.c_str());
   return 0;
 }

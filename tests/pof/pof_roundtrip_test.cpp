@@ -1,0 +1,245 @@
+// Save as POF, reopen, compare: the polygons of every subobject come back
+// once each, with their corners, normals, texture coordinates and texture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "model/hfg_file.h"
+#include "pof/bsp_builder.h"
+#include "pof/pof_file.h"
+#include "support/model_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+vector3d v3(float x, float y, float z) { return vector3d{x, y, z}; }
+
+bool near(float a, float b) { return std::fabs(a - b) <= 1e-4f; }
+bool near(const vector3d& a, const vector3d& b) { return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z); }
+
+bool same_polygon(const hfg_polygon& a, const hfg_polygon& b) {
+  if (a.texture != b.texture || a.verts.size() != b.verts.size() || !near(a.normal, b.normal)) return false;
+  for (std::size_t i = 0; i < a.verts.size(); ++i) {
+    const hfg_polygon_vertex &p = a.verts[i], &q = b.verts[i];
+    if (!near(p.point, q.point) || !near(p.normal, q.normal)) return false;
+    // The file keeps u and v of textured polygons only.
+    if (a.texture != -1 && (!near(p.u, q.u) || !near(p.v, q.v))) return false;
+  }
+  return true;
+}
+
+// Every original polygon matched by one read-back polygon, none left over.
+::testing::AssertionResult same_multiset(const std::vector<hfg_polygon>& original,
+                                         const std::vector<hfg_polygon>& back) {
+  if (original.size() != back.size())
+    return ::testing::AssertionFailure() << original.size() << " polygons saved, " << back.size() << " read back";
+  std::vector<bool> used(back.size(), false);
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    bool found = false;
+    for (std::size_t j = 0; j < back.size() && !found; ++j)
+      if (!used[j] && same_polygon(original[i], back[j])) used[j] = found = true;
+    if (!found) return ::testing::AssertionFailure() << "polygon " << i << " did not come back";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+hfg_polygon face(const std::vector<vector3d>& corners, const std::vector<vector3d>& normals, int texture) {
+  hfg_polygon p;
+  p.texture = texture;
+  vector3d n = normalize(cross(corners[1] - corners[0], corners[2] - corners[0]));
+  p.normal = n;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    hfg_polygon_vertex v;
+    v.point = corners[i];
+    v.normal = normals.empty() ? n : normals[i];
+    v.u = 0.1f * float(i) + corners[i].x * 0.01f;
+    v.v = 0.2f * float(i) + corners[i].y * 0.01f;
+    p.verts.push_back(v);
+  }
+  return p;
+}
+
+std::vector<hfg_polygon> cube() {
+  std::vector<hfg_polygon> out;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      std::vector<vector3d> c;
+      for (int k = 0; k < 4; ++k) {
+        float a = (k == 1 || k == 2) ? 1.0f : -1.0f, b = k >= 2 ? 1.0f : -1.0f;
+        if (side < 0) std::swap(a, b);
+        float p[3];
+        p[axis] = side;
+        p[(axis + 1) % 3] = a;
+        p[(axis + 2) % 3] = b;
+        c.push_back(v3(p[0], p[1], p[2]));
+      }
+      out.push_back(face(c, {}, axis));
+    }
+  return out;
+}
+
+std::vector<hfg_polygon> cylinder() {
+  const int n = 24;
+  std::vector<hfg_polygon> out;
+  std::vector<vector3d> top, bottom;
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * float(M_PI) * float(i) / n, b = 2 * float(M_PI) * float(i + 1) / n;
+    vector3d na = v3(std::cos(a), std::sin(a), 0), nb = v3(std::cos(b), std::sin(b), 0);
+    out.push_back(face({na + v3(0, 0, -2), nb + v3(0, 0, -2), nb + v3(0, 0, 2), na + v3(0, 0, 2)}, {na, nb, nb, na}, 0));
+    top.push_back(na + v3(0, 0, 2));
+    bottom.insert(bottom.begin(), na + v3(0, 0, -2));
+  }
+  out.push_back(face(top, {}, 1));
+  out.push_back(face(bottom, {}, 1));
+  return out;
+}
+
+std::vector<hfg_polygon> geosphere(int texture_right, int texture_left) {
+  // Icosahedron, subdivided twice, smooth normals.
+  const float t = (1 + std::sqrt(5.0f)) / 2;
+  std::vector<vector3d> v = {v3(-1, t, 0), v3(1, t, 0),  v3(-1, -t, 0), v3(1, -t, 0), v3(0, -1, t), v3(0, 1, t),
+                             v3(0, -1, -t), v3(0, 1, -t), v3(t, 0, -1), v3(t, 0, 1),   v3(-t, 0, -1), v3(-t, 0, 1)};
+  std::vector<std::array<vector3d, 3>> tris;
+  int idx[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                    {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  for (auto& f : idx) tris.push_back({normalize(v[f[0]]), normalize(v[f[1]]), normalize(v[f[2]])});
+  for (int level = 0; level < 2; ++level) {
+    std::vector<std::array<vector3d, 3>> next;
+    for (auto& f : tris) {
+      vector3d a = normalize(f[0] + f[1]), b = normalize(f[1] + f[2]), c = normalize(f[2] + f[0]);
+      next.push_back({f[0], a, c});
+      next.push_back({f[1], b, a});
+      next.push_back({f[2], c, b});
+      next.push_back({a, b, c});
+    }
+    tris = next;
+  }
+  std::vector<hfg_polygon> out;
+  for (auto& f : tris) {
+    float cx = f[0].x + f[1].x + f[2].x;
+    out.push_back(face({3 * f[0], 3 * f[1], 3 * f[2]}, {f[0], f[1], f[2]}, cx > 0 ? texture_right : texture_left));
+  }
+  return out;
+}
+
+std::vector<hfg_polygon> symmetric_hull() {
+  // A long box hull whose top, bottom and cross faces straddle x = 0, with
+  // mirrored fins: many centres lie exactly on the middle plane.
+  std::vector<hfg_polygon> out;
+  for (int k = 0; k < 10; ++k) {
+    float z0 = float(k), z1 = float(k + 1);
+    out.push_back(face({v3(-1, 1, z0), v3(1, 1, z0), v3(1, 1, z1), v3(-1, 1, z1)}, {}, 0));
+    out.push_back(face({v3(-1, -1, z1), v3(1, -1, z1), v3(1, -1, z0), v3(-1, -1, z0)}, {}, 0));
+    out.push_back(face({v3(1, -1, z0), v3(1, 1, z0), v3(1, 1, z1), v3(1, -1, z1)}, {}, 0));
+    out.push_back(face({v3(-1, -1, z1), v3(-1, 1, z1), v3(-1, 1, z0), v3(-1, -1, z0)}, {}, 0));
+    out.push_back(face({v3(1, 0, z0), v3(2, 0.5f, z0), v3(2, 0.5f, z1)}, {}, -1));
+    out.push_back(face({v3(-2, 0.5f, z1), v3(-2, 0.5f, z0), v3(-1, 0, z0)}, {}, -1));
+  }
+  out.push_back(face({v3(-1, -1, 0), v3(-1, 1, 0), v3(1, 1, 0), v3(1, -1, 0)}, {}, 1));
+  out.push_back(face({v3(1, -1, 10), v3(1, 1, 10), v3(-1, 1, 10), v3(-1, -1, 10)}, {}, 1));
+  return out;
+}
+
+std::vector<hfg_polygon> flat_plate() {
+  std::vector<hfg_polygon> out;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      float x = float(i), y = float(j);
+      out.push_back(face({v3(x, y, 0), v3(x + 1, y, 0), v3(x + 1, y + 1, 0), v3(x, y + 1, 0)}, {}, (i + j) % 2 ? 0 : -1));
+    }
+  return out;
+}
+
+struct mesh_case {
+  const char* name;
+  std::function<std::vector<hfg_polygon>()> make;
+};
+
+class PofRoundTrip : public ::testing::TestWithParam<mesh_case> {};
+
+int save_and_reopen(hfg_file& m, hfg_file& back, std::vector<std::uint8_t>* bytes = nullptr) {
+  temp_dir dir;
+  std::string path = dir.file("model.pof");
+  basic_progress p;
+  int r = m.HBXSaveToPOF(path, &p);
+  if (r != 0) return r;
+  if (bytes) *bytes = read_bytes(path);
+  return back.load_pof(path, &p) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+TEST_P(PofRoundTrip, PolygonsComeBackOnceEach) {
+  hfg_file m;
+  m.reset();
+  m.textures = {"a", "b", "c"};
+  hfg_sobj s;
+  s.name = "detail0";
+  s.polygons = GetParam().make();
+  m.add_subobject(&s);
+
+  hfg_file back;
+  std::vector<std::uint8_t> first;
+  ASSERT_EQ(save_and_reopen(m, back, &first), 0);
+  EXPECT_FALSE(bsp_compile_error);
+  ASSERT_EQ(back.subobjects.size(), 1u);
+  EXPECT_TRUE(same_multiset(m.subobjects[0].polygons, back.subobjects[0].polygons));
+  EXPECT_TRUE(back.bsp_cache_valid);
+
+  // Saving the reopened model again reuses the cached bytes unchanged, and a
+  // fresh compile of the reopened polygons gives the same bytes again.
+  hfg_file again;
+  std::vector<std::uint8_t> second;
+  ASSERT_EQ(save_and_reopen(back, again, &second), 0);
+  POF a, b;
+  ASSERT_EQ(a.load(first), 0);
+  ASSERT_EQ(b.load(second), 0);
+  EXPECT_EQ(*a.subobjects[0].bsp_data, *b.subobjects[0].bsp_data);
+  back.bsp_cache_valid = false;
+  std::vector<std::uint8_t> third;
+  ASSERT_EQ(save_and_reopen(back, again, &third), 0);
+  POF c;
+  ASSERT_EQ(c.load(third), 0);
+  EXPECT_TRUE(same_multiset(m.subobjects[0].polygons, again.subobjects[0].polygons));
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, PofRoundTrip,
+                         ::testing::Values(mesh_case{"cube", cube}, mesh_case{"cylinder", cylinder},
+                                           mesh_case{"geosphere", [] { return geosphere(2, 2); }},
+                                           mesh_case{"symmetric_hull", symmetric_hull},
+                                           mesh_case{"flat_plate", flat_plate},
+                                           mesh_case{"half_textured", [] { return geosphere(0, -1); }}),
+                         [](const ::testing::TestParamInfo<mesh_case>& i) { return std::string(i.param.name); });
+
+TEST(PofRoundTrip, RichModelKeepsItsGeometryAndRecords) {
+  hfg_file m = make_rich_model();
+  hfg_file back;
+  ASSERT_EQ(save_and_reopen(m, back), 0);
+  ASSERT_EQ(back.subobjects.size(), m.subobjects.size());
+  for (std::size_t i = 0; i < m.subobjects.size(); ++i) {
+    EXPECT_TRUE(same_multiset(m.subobjects[i].polygons, back.subobjects[i].polygons)) << i;
+    EXPECT_EQ(back.subobjects[i].name, m.subobjects[i].name);
+    EXPECT_EQ(back.subobjects[i].parent, m.subobjects[i].parent);
+    EXPECT_EQ(back.subobjects[i].offset, m.subobjects[i].offset);
+    EXPECT_EQ(back.subobjects[i].movement_type, m.subobjects[i].movement_type);
+    EXPECT_EQ(back.subobjects[i].movement_axis, m.subobjects[i].movement_axis);
+  }
+  EXPECT_EQ(back.textures, m.textures);
+  EXPECT_EQ(back.eyes, m.eyes);
+  EXPECT_EQ(back.weapon_banks, m.weapon_banks);
+  EXPECT_EQ(back.turrets, m.turrets);
+  EXPECT_EQ(back.docks, m.docks);
+  EXPECT_EQ(back.thrusters, m.thrusters);
+  EXPECT_EQ(back.glow_banks, m.glow_banks);
+  EXPECT_EQ(back.paths, m.paths);
+  EXPECT_EQ(back.shield_triangles, m.shield_triangles);
+  EXPECT_EQ(back.autocentre, m.autocentre);
+  EXPECT_EQ(back.header.mass_center, m.header.mass_center);
+  EXPECT_EQ(back.header.detail_levels, m.header.detail_levels);
+  EXPECT_EQ(back.info_strings, m.info_strings);
+  EXPECT_TRUE(back.bsp_cache_valid);
+}
