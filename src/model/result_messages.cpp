@@ -47,6 +47,7 @@ std::string open_result_message(model_format f, int code) {
                "\"shield*\" or \"debris*\").";
       if (code == -7) return "Not a binary COB file";
       if (code == -8) return "Could not open file";
+      if (code == -9) return "COB file is damaged";
       break;
     case model_format::dae:
       if (code == 1) return "Could not open file";

@@ -14,6 +14,13 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
     case model_format::pof:
       return model.load_pof(path, &progress, warnings);
 #endif
+#ifdef HFG2_HAVE_COB
+    // As the open worker calls it when the settings hold no values: scale 1,
+    // geometry filter on.
+    case model_format::cob:
+    case model_format::scn:
+      return model.load_cob(path, &progress, 1.0f, true, warnings);
+#endif
 #ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
       return model.load_dae(path, &progress, false, false, false, warnings);
@@ -35,6 +42,10 @@ int save_model(hfg_file& model, const std::string& path, model_format f) {
 #ifdef HFG2_HAVE_POF
     case model_format::pof:
       return model.HBXSaveToPOF(path, &progress);
+#endif
+#ifdef HFG2_HAVE_COB
+    case model_format::cob:
+      return model.save_cob(path, &progress, 1.0f);
 #endif
 #ifdef HFG2_HAVE_COLLADA
     case model_format::dae:

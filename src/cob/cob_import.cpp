@@ -1,0 +1,570 @@
+// The conversion of a COB or SCN scene into the model, in fixed stages:
+// shield, insignia, textures, subobjects (typing, polygons, smoothing and
+// bounds), header, turrets, thrusters, special points and paths.
+#include "cob/cob_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+#include "cob/cob_conventions.h"
+#include "cob/point_index.h"
+#include "model/hfg_file.h"
+#include "model/text.h"
+
+std::vector<int> cob_group_polymodels(const cob_file& cob, int group) {
+  std::vector<int> out;
+  if (group < 0 || group >= static_cast<int>(cob.groups.size())) return out;
+  std::int32_t id = cob.groups[static_cast<std::size_t>(group)].header.id;
+  for (std::size_t i = 0; i < cob.polymodels.size(); ++i)
+    if (cob.polymodels[i].header.parent_id == id) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons, const vector3d& point, int skip) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    if (static_cast<int>(i) == skip) continue;
+    for (const hfg_polygon_vertex& v : polygons[i].verts)
+      if (v.point == point) out.push_back(static_cast<int>(i));
+  }
+  return out;
+}
+
+void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
+  // Every corner filed in polygon and corner order, so that the entries
+  // equal to a point, in entry order, list the polygons as a scan would.
+  point_index corners;
+  std::vector<int> corner_polygon;
+  for (std::size_t p = 0; p < polygons.size(); ++p)
+    for (const hfg_polygon_vertex& v : polygons[p].verts) {
+      corners.add(v.point);
+      corner_polygon.push_back(static_cast<int>(p));
+    }
+  // The polygons at a point are found once per distinct point: the first
+  // stored point equal to a corner gives that corner its list.
+  point_index table;
+  std::vector<std::vector<int>> table_lists;
+  std::vector<int> hits;
+  for (std::size_t p = 0; p < polygons.size(); ++p) {
+    const vector3d np = polygons[p].normal;
+    for (hfg_polygon_vertex& v : polygons[p].verts) {
+      if (v.smoothing == -1.0f) continue;
+      int t = table.find_first(v.point);
+      if (t < 0) {
+        corners.find_all(v.point, hits);
+        std::vector<int> list;
+        list.reserve(hits.size());
+        for (int e : hits) list.push_back(corner_polygon[static_cast<std::size_t>(e)]);
+        t = table.add(v.point);
+        table_lists.push_back(std::move(list));
+      }
+      vector3d sum = np;
+      int taken = 0;
+      for (int q : table_lists[static_cast<std::size_t>(t)]) {
+        if (q == static_cast<int>(p)) continue;
+        const vector3d nq = polygons[static_cast<std::size_t>(q)].normal;
+        float angle = angle_between(np, nq) / 3.1415f * 180.0f;
+        if (v.smoothing >= angle) {
+          sum += nq;
+          ++taken;
+        }
+      }
+      v.normal = sum / static_cast<float>(1 + taken);
+    }
+  }
+}
+
+int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings) {
+  // Until the model library's filter is linked in, polygons pass unchanged.
+  (void)polygons;
+  (void)warnings;
+  return 0;
+}
+
+namespace {
+
+std::string printf_text(const char* fmt, int a, int b) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, fmt, a, b);
+  return buf;
+}
+
+void message(AsyncProgress& progress, const std::string& text) {
+  progress.set_message(text);
+  progress.notify();
+}
+
+// Counts of what the import repaired or dropped, reported once at the end.
+struct import_notes {
+  int bad_faces = 0;        // faces naming missing vertices, or with fewer than three corners
+  int bad_uvs = 0;          // corners naming a missing uv
+  int dropped_markers = 0;  // marker lights whose numbers name nothing
+  int uncorrected = 0;      // polygons the clean-up filter could not split
+  std::vector<std::string> texts;
+
+  void report(warning_sink* sink) const {
+    if (!sink) return;
+    for (const std::string& t : texts) sink->warn(t);
+    if (bad_faces)
+      sink->warn(std::to_string(bad_faces) +
+                 " faces were skipped: they name vertices the mesh does not have or have fewer than three corners.");
+    if (bad_uvs)
+      sink->warn(std::to_string(bad_uvs) + " polygon corners name texture coordinates the mesh does not have; they got (0, 0).");
+    if (uncorrected)
+      sink->warn(std::to_string(uncorrected) + " polygons could not be corrected by the geometry filter and were kept as they are.");
+    if (dropped_markers)
+      sink->warn(std::to_string(dropped_markers) + " marker lights were ignored: their numbers name no turret, thruster or path vertex.");
+  }
+};
+
+// A face's corner points and uvs, checked against its polymodel. False when
+// a corner names a missing vertex or the face has fewer than three corners.
+bool face_corners(const cob_polymodel& pm, const cob_face& f, float scale, std::vector<vector3d>& points,
+                  std::vector<cob_uv>& uvs, import_notes& notes) {
+  points.clear();
+  uvs.clear();
+  if (f.corners.size() < 3) return false;
+  for (const cob_corner& c : f.corners)
+    if (c.vertex < 0 || static_cast<std::size_t>(c.vertex) >= pm.vertices.size()) return false;
+  for (const cob_corner& c : f.corners) {
+    points.push_back(cob_transform_point(pm.vertices[static_cast<std::size_t>(c.vertex)], pm.position, scale));
+    if (c.uv >= 0 && static_cast<std::size_t>(c.uv) < pm.uvs.size()) {
+      uvs.push_back(pm.uvs[static_cast<std::size_t>(c.uv)]);
+    } else {
+      uvs.push_back(cob_uv{0, 1});  // reads back as (0, 0)
+      ++notes.bad_uvs;
+    }
+  }
+  return true;
+}
+
+const cob_material* face_material(const cob_file& cob, const cob_polymodel& pm, const cob_face& f) {
+  if (f.is_hole()) return nullptr;
+  int m = cob.find_material(pm.header.id, f.material);
+  return m < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(m)];
+}
+
+void remove_group_and_materials(cob_file& cob, int group) {
+  std::vector<int> polys = cob_group_polymodels(cob, group);
+  std::vector<std::int32_t> ids;
+  for (int p : polys) ids.push_back(cob.polymodels[static_cast<std::size_t>(p)].header.id);
+  for (std::size_t m = cob.materials.size(); m-- > 0;)
+    if (std::find(ids.begin(), ids.end(), cob.materials[m].header.parent_id) != ids.end()) cob.remove_material(m);
+  cob.remove_group(static_cast<std::size_t>(group));
+}
+
+bool contains(const std::string& s, const char* text) { return s.find(text) != std::string::npos; }
+
+// The largest number read after `prefix` in the names of `names` that begin
+// with it (case ignored), or, with `anywhere`, after its first occurrence.
+// Numbers above `limit` are counted in `dropped` and ignored.
+long highest_number(const std::vector<std::string>& names, const std::string& prefix, long limit, int& dropped) {
+  long best = 0;
+  for (const std::string& n : names) {
+    if (!cob_name_starts(n, prefix)) continue;
+    long v;
+    if (!cob_read_number(n, prefix.size(), v)) {
+      std::size_t p = prefix.size();
+      if (p < n.size() && n[p] >= '0' && n[p] <= '9') ++dropped;  // too many digits
+      continue;
+    }
+    if (v > limit) {
+      ++dropped;
+      continue;
+    }
+    best = std::max(best, v);
+  }
+  return best;
+}
+
+}  // namespace
+
+int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, float scale, bool use_filter,
+                       warning_sink* warnings) {
+  basic_progress own_progress;
+  AsyncProgress& progress = progress_in ? *progress_in : own_progress;
+  scale = cob_usable_scale(scale);
+  import_notes notes;
+  // On failure the model is left empty rather than half converted.
+  auto fail = [&](int code) {
+    reset();
+    notes.report(warnings);
+    return code;
+  };
+
+  message(progress, "Clearing active model");
+  reset();
+  message(progress, "Loading COB");
+  cob_file cob;
+  std::string load_error_text;
+  switch (cob.load(path, &load_error_text)) {
+    case cob_load_ok:
+      break;
+    case cob_load_cannot_open:
+      return fail(cob_import_cannot_open);
+    case cob_load_damaged:
+      notes.texts.push_back("The COB file is damaged: " + load_error_text + ".");
+      return fail(cob_import_damaged);
+    default:
+      return fail(cob_import_not_binary);
+  }
+  if (cob.groups.empty()) return fail(cob_import_no_groups);
+  progress.set_total(4 * static_cast<int>(cob.groups.size()) + 8);
+  progress.increment();
+  progress.notify();
+  message(progress, "Processing Shields");
+
+  std::vector<vector3d> points;
+  std::vector<cob_uv> uvs;
+
+  // Shield: the last group named shield*, fanned into triangles.
+  int shield = -1;
+  for (std::size_t g = 0; g < cob.groups.size(); ++g)
+    if (cob_name_starts(cob.groups[g].name, "shield")) shield = static_cast<int>(g);
+  if (shield >= 0) {
+    for (int pi : cob_group_polymodels(cob, shield)) {
+      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
+      for (const cob_face& f : pm.faces) {
+        if (!face_corners(pm, f, scale, points, uvs, notes)) {
+          ++notes.bad_faces;
+          continue;
+        }
+        for (std::size_t k = 2; k < points.size(); ++k) {
+          hfg_shield_triangle t;
+          t.corners[0] = points[0];
+          t.corners[1] = points[k - 1];
+          t.corners[2] = points[k];
+          t.face_normal = safe_normalize(triangle_normal(t.corners[0], t.corners[1], t.corners[2]));
+          add_shield_triangle(&t);
+        }
+      }
+    }
+    remove_group_and_materials(cob, shield);
+  }
+
+  // Insignia: one record per InsgLOD group, with the faces of all its
+  // polymodels.
+  progress.step("Processing Insignia");
+  for (std::size_t g = 0; g < cob.groups.size();) {
+    if (!cob_name_starts(cob.groups[g].name, "InsgLOD")) {
+      ++g;
+      continue;
+    }
+    hfg_insig ins;
+    const std::string& name = cob.groups[g].name;
+    long lod = 0;
+    bool negative = name.size() > 7 && name[7] == '-';
+    if (cob_read_number(name, negative ? 8 : 7, lod)) ins.lod = static_cast<int>(negative ? -lod : lod);
+    ins.offset = cob_marker_point(cob.groups[g], scale);
+    for (int pi : cob_group_polymodels(cob, static_cast<int>(g))) {
+      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
+      for (const cob_face& f : pm.faces) {
+        if (f.corners.size() > 3) return fail(cob_import_insignia_not_triangles);
+        if (!face_corners(pm, f, scale, points, uvs, notes)) {
+          ++notes.bad_faces;
+          continue;
+        }
+        const cob_material* m = face_material(cob, pm, f);
+        hfg_insig_face face;
+        for (int c = 0; c < 3; ++c) {
+          face.point[c] = points[static_cast<std::size_t>(c)];
+          cob_uv_to_model(uvs[static_cast<std::size_t>(c)], m, face.u[c], face.v[c]);
+        }
+        ins.faces.push_back(face);
+      }
+    }
+    add_insignia(&ins);
+    remove_group_and_materials(cob, static_cast<int>(g));
+  }
+
+  // Textures, in material order; a material without a file name gives none.
+  progress.step("Processing Textures");
+  for (const cob_material& m : cob.materials) {
+    std::string t = cob_texture_name(m.texture);
+    if (!t.empty() && find_texture(t) < 0) add_texture(t);
+  }
+
+  progress.step("Processing Objects");
+  const int G = static_cast<int>(cob.groups.size());
+  progress.set_total(4 * G + 8);
+  if (G == 0) return fail(cob_import_no_groups);
+
+  // Parents and absolute positions of all groups first, so that a parent
+  // later in the file, a group that is its own parent and a cycle of parents
+  // are all known before any subobject is made. A cycle is broken at the
+  // first of its groups met in file order, which becomes a root.
+  std::vector<int> parent(static_cast<std::size_t>(G));
+  std::vector<vector3d> absolute(static_cast<std::size_t>(G));
+  std::unordered_map<std::string, int> pivot_lights;  // light name -> last light of that name
+  for (std::size_t l = 0; l < cob.lights.size(); ++l) pivot_lights[cob.lights[l].name] = static_cast<int>(l);
+  for (int i = 0; i < G; ++i) {
+    const cob_group& grp = cob.groups[static_cast<std::size_t>(i)];
+    parent[static_cast<std::size_t>(i)] = cob.find_group(grp.header.parent_id);
+    std::string lower = ascii_lower(grp.name);
+    vector3d abs = cob_marker_point(grp, scale);
+    int best = -1;
+    for (const std::string& key : {"center_" + lower, "c_" + lower}) {
+      auto it = pivot_lights.find(key);
+      if (it != pivot_lights.end()) best = std::max(best, it->second);
+    }
+    if (best >= 0) abs = cob_marker_point(cob.lights[static_cast<std::size_t>(best)], scale);
+    absolute[static_cast<std::size_t>(i)] = abs;
+  }
+  for (int i = 0; i < G; ++i) {
+    int j = parent[static_cast<std::size_t>(i)];
+    for (int steps = 0; j >= 0 && j != i && steps <= G; ++steps) j = parent[static_cast<std::size_t>(j)];
+    if (j == i) {
+      notes.texts.push_back("Group \"" + cob.groups[static_cast<std::size_t>(i)].name +
+                            "\" was its own ancestor; it is now a root.");
+      parent[static_cast<std::size_t>(i)] = -1;
+    }
+  }
+
+  int detail_counter = -1;
+  for (int i = 0; i < G; ++i) {
+    const cob_group& grp = cob.groups[static_cast<std::size_t>(i)];
+    progress.step(printf_text("Processing Objects (%d/%d) [Typing]", i, G));
+    hfg_sobj s;
+    s.parent = parent[static_cast<std::size_t>(i)];
+    s.name = grp.name;
+    s.movement_type = 0;
+    s.movement_axis = 0;
+    bool debris = cob_name_starts(grp.name, "debris");
+    if (debris) {
+      s.parent = -1;
+      add_debris(i);
+    } else if (cob_name_starts(grp.name, "detail") || s.parent == -1) {
+      s.parent = -1;
+      add_detail_level(i);
+      ++detail_counter;
+    }
+    // A "detail" light under the group marks a detail level too; debris stays
+    // debris, and a group is listed once.
+    if (!debris) {
+      for (const cob_light& l : cob.lights) {
+        if (l.header.parent_id != grp.header.id || !ascii_iequals(l.name, "detail")) continue;
+        s.parent = -1;
+        if (std::find(header.detail_levels.begin(), header.detail_levels.end(), i) == header.detail_levels.end())
+          add_detail_level(i);
+      }
+    }
+    s.name = ascii_lower(s.name);
+    if (contains(s.name, "turret") && detail_counter == 0) {
+      bool base = contains(s.name, "base");
+      bool arm = contains(s.name, "arm") || contains(s.name, "barrel");
+      if (!base && !arm) s.properties = cob_turret_properties;
+      if (base) {
+        s.properties = cob_turret_properties;
+        s.movement_type = 1;
+        s.movement_axis = 1;  // x
+      }
+      if (arm) {
+        s.movement_type = 1;
+        s.movement_axis = 2;  // y
+      }
+    }
+    s.geometric_center = absolute[static_cast<std::size_t>(i)];
+    if (debris) s.offset = s.geometric_center;
+    else if (s.parent >= 0) s.offset = s.geometric_center - absolute[static_cast<std::size_t>(s.parent)];
+    else s.offset = {0, 0, 0};
+    s.bbox_min = s.bbox_max = {0, 0, 0};
+
+    progress.step(printf_text("Processing Objects (%d/%d) [Polygons]", i, G));
+    std::vector<int> polys = cob_group_polymodels(cob, i);
+    if (polys.empty()) return fail(cob_import_group_without_polymodel);
+    for (int pi : polys) {
+      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
+      s.polygons.reserve(s.polygons.size() + pm.faces.size());
+      for (const cob_face& f : pm.faces) {
+        if (!face_corners(pm, f, scale, points, uvs, notes)) {
+          ++notes.bad_faces;
+          continue;
+        }
+        const cob_material* m = face_material(cob, pm, f);
+        hfg_polygon poly;
+        std::string tex = m ? cob_texture_name(m->texture) : std::string();
+        poly.texture = tex.empty() ? -1 : find_texture(tex);
+        poly.verts.resize(points.size());
+        for (std::size_t c = 0; c < points.size(); ++c) {
+          hfg_polygon_vertex& v = poly.verts[c];
+          v.point = points[c] - s.geometric_center;
+          if (poly.texture >= 0) cob_uv_to_model(uvs[c], m, v.u, v.v);
+        }
+        poly.normal = safe_normalize(triangle_normal(poly.verts[0].point, poly.verts[1].point, poly.verts[2].point));
+        if (m) {
+          float smoothing = cob_material_smoothing(*m);
+          for (hfg_polygon_vertex& v : poly.verts) {
+            v.normal = poly.normal;
+            v.smoothing = smoothing;
+          }
+        }
+        s.polygons.push_back(std::move(poly));
+      }
+    }
+    if (use_filter) notes.uncorrected += cob_filter_polygons(s.polygons, nullptr);
+
+    progress.step(printf_text("Processing Objects (%d/%d) [Smoothing/Bounding]", i, G));
+    cob_smooth_polygons(s.polygons);
+    for (const hfg_polygon& p : s.polygons)
+      for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(s.bbox_max, s.bbox_min, v.point);
+    s.radius = box_radius(s.bbox_max, s.bbox_min, {0, 0, 0});
+
+    progress.step(printf_text("Processing Objects (%d/%d) [Adding]", i, G));
+    add_subobject(&s);
+  }
+
+  if (get_detail_level_count() == 0) return fail(cob_import_no_detail_level);
+  smoothing_computed = true;
+
+  // Header: every subobject's box at its own absolute position.
+  message(progress, "Generating Header data");
+  header.mass_center = subobjects[static_cast<std::size_t>(header.detail_levels[0])].geometric_center;
+  vector3d bmin{0, 0, 0}, bmax{0, 0, 0};
+  for (const hfg_sobj& s : subobjects) {
+    expand_bounding_box(bmax, bmin, s.bbox_max + s.geometric_center);
+    expand_bounding_box(bmax, bmin, s.bbox_min + s.geometric_center);
+  }
+  header.bbox_min = bmin;
+  header.bbox_max = bmax;
+  header.max_radius = box_radius(bmax, bmin, header.mass_center);
+  vector3d d = bmax - bmin;
+  header.mass = float_abs(d.x * d.y * d.z);
+
+  // Numbers in names are bounded by the markers that exist: a list is never
+  // made longer than 99 or the number of its markers, whichever is larger.
+  std::vector<std::string> light_names;
+  light_names.reserve(cob.lights.size());
+  for (const cob_light& l : cob.lights) light_names.push_back(l.name);
+  auto count_prefixed = [&](const std::string& prefix) {
+    long n = 0;
+    for (const std::string& s : light_names)
+      if (cob_name_starts(s, prefix)) ++n;
+    return n;
+  };
+
+  // Turrets: numbered by the digits after "turret" in subobject names.
+  progress.step("Processing Turrets");
+  {
+    std::vector<std::string> tails;
+    for (const hfg_sobj& s : subobjects) {
+      std::size_t at = s.name.find("turret");
+      if (at != std::string::npos) tails.push_back(s.name.substr(at));
+    }
+    long limit = std::max<long>(99, static_cast<long>(tails.size()));
+    long highest = highest_number(tails, "turret", limit, notes.dropped_markers);
+    for (long t = 1; t <= highest; ++t) {
+      std::string pattern = "turret" + cob_two_digits(static_cast<int>(t));
+      hfg_turret tur;
+      for (std::size_t k = 0; k < subobjects.size(); ++k) {
+        const std::string& n = subobjects[k].name;
+        if (!contains(n, pattern.c_str())) continue;
+        bool base = contains(n, "base"), arm = contains(n, "arms") || contains(n, "barrels");
+        if (!base && !arm) {
+          tur.base_subobject = tur.arm_subobject = static_cast<int>(k);
+        } else {
+          if (base && tur.base_subobject == -1) tur.base_subobject = static_cast<int>(k);
+          if (arm && tur.arm_subobject == -1) tur.arm_subobject = static_cast<int>(k);
+        }
+        if (tur.base_subobject != -1 && tur.arm_subobject != -1) break;
+      }
+      add_turret(tur);
+    }
+    // Fire points are written relative to the arm, which carries the guns.
+    for (std::size_t k = 0; k < turrets.size(); ++k) {
+      hfg_turret& tur = turrets[k];
+      std::string prefix = "turret" + cob_two_digits(static_cast<int>(k + 1)) + "-Fp";
+      int frame = valid_subobject(tur.arm_subobject) ? tur.arm_subobject : tur.base_subobject;
+      vector3d sum{0, 0, 0};
+      for (const cob_light& l : cob.lights) {
+        if (!cob_name_starts(l.name, prefix)) continue;
+        if (!valid_subobject(frame)) {
+          ++notes.dropped_markers;
+          continue;
+        }
+        vector3d fp = cob_marker_point(l, scale) - subobjects[static_cast<std::size_t>(frame)].geometric_center;
+        tur.fire_points.push_back(fp);
+        sum += fp;
+      }
+      if (!tur.fire_points.empty())
+        tur.normal = safe_normalize(sum / static_cast<float>(tur.fire_points.size()));
+    }
+  }
+
+  progress.step("Processing Engines");
+  {
+    long limit = std::max<long>(99, count_prefixed("EngGlow"));
+    long highest = highest_number(light_names, "EngGlow", limit, notes.dropped_markers);
+    thrusters.assign(static_cast<std::size_t>(highest), hfg_thruster());
+    for (long k = 0; k < highest; ++k) {
+      hfg_thruster& th = thrusters[static_cast<std::size_t>(k)];
+      th.properties = cob_engine_properties(static_cast<int>(k + 1));
+      std::string prefix = "EngGlow" + cob_two_digits(static_cast<int>(k + 1)) + "-";
+      for (const cob_light& l : cob.lights) {
+        if (!cob_name_starts(l.name, prefix)) continue;
+        hfg_thrust_glow g;
+        g.position = cob_marker_point(l, scale);
+        g.normal = {0, 0, -1};
+        g.radius = 20;
+        th.points.push_back(g);
+      }
+    }
+  }
+
+  progress.step("Processing Special");
+  for (const cob_light& l : cob.lights) {
+    if (!cob_name_starts(l.name, "SPCL=")) continue;
+    hfg_special sp;
+    sp.name = "$" + l.name.substr(5);
+    sp.point = cob_marker_point(l, scale);
+    sp.properties = "$special=subsystem";
+    sp.radius = 50;
+    add_special(&sp);
+  }
+
+  progress.step("Processing Paths");
+  {
+    long limit = std::max<long>(99, count_prefixed("Path"));
+    long highest = highest_number(light_names, "Path", limit, notes.dropped_markers);
+    paths.assign(static_cast<std::size_t>(highest), hfg_path());
+    for (long k = 0; k < highest; ++k) {
+      hfg_path& path_rec = paths[static_cast<std::size_t>(k)];
+      path_rec.name = cob_path_name(static_cast<int>(k + 1));
+      std::string prefix = "Path" + cob_two_digits(static_cast<int>(k + 1)) + "-";
+      long vertex_limit = std::max<long>(99, count_prefixed(prefix));
+      long count = 0;
+      for (const std::string& n : light_names) {
+        if (!cob_name_starts(n, prefix)) continue;
+        long c;
+        if (!cob_read_number(n, prefix.size(), c)) continue;
+        if (c > vertex_limit) {
+          ++notes.dropped_markers;
+          continue;
+        }
+        if (c > 0) {
+          count = c;
+          break;
+        }
+      }
+      // The file carries no radius for path vertices.
+      hfg_pvert pv;
+      pv.radius = 1.0f;
+      path_rec.verts.assign(static_cast<std::size_t>(count), pv);
+      std::string vertex_prefix = prefix + cob_two_digits(static_cast<int>(count)) + "-";
+      for (const cob_light& l : cob.lights) {
+        if (!cob_name_starts(l.name, vertex_prefix)) continue;
+        long v;
+        if (!cob_read_number(l.name, vertex_prefix.size(), v) || v < 1 || v > count) {
+          ++notes.dropped_markers;
+          continue;
+        }
+        path_rec.verts[static_cast<std::size_t>(v - 1)].position = cob_marker_point(l, scale);
+      }
+    }
+  }
+
+  repair_parents(warnings);
+  notes.report(warnings);
+  return cob_import_ok;
+}

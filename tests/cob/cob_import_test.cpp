@@ -1,0 +1,617 @@
+// Conversion of COB scenes into the model: the real corpus files, small
+// scenes for every naming convention, the result codes, and damaged or
+// hostile files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "cob/cob_conventions.h"
+#include "cob/cob_import.h"
+#include "cob/cob_scene.h"
+#include "cob/point_index.h"
+#include "model/hfg_file.h"
+#include "model/result_messages.h"
+#include "support/recording_progress.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string corpus = std::string(HFG2_TEST_DATA) + "/corpus/cob/";
+
+void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// Writes the scene and imports it.
+struct imported {
+  hfg_file model;
+  int code = 0;
+  recording_progress progress;
+  collecting_warning_sink warnings;
+};
+
+void import_scene(cob_file& scene, imported& out, float scale = 1.0f, bool filter = false) {
+  temp_dir dir;
+  std::string path = dir.file("scene.cob");
+  std::vector<std::uint8_t> bytes = scene.write();
+  write_bytes(path, bytes);
+  out.code = out.model.load_cob(path, &out.progress, scale, filter, &out.warnings);
+}
+
+std::size_t corner_count(const hfg_sobj& s) {
+  std::size_t n = 0;
+  for (const hfg_polygon& p : s.polygons) n += p.verts.size();
+  return n;
+}
+
+TEST(cob_corpus, MoleculeImportsAsOneDetailLevelWithEveryFace) {
+  hfg_file m;
+  recording_progress progress;
+  collecting_warning_sink warnings;
+  ASSERT_EQ(m.load_cob(corpus + "molecule.cob", &progress, 1.0f, true, &warnings), 0);
+  ASSERT_EQ(m.get_subobject_count(), 1);
+  EXPECT_EQ(m.header.detail_levels, std::vector<int>{0});
+  const hfg_sobj& s = m.subobjects[0];
+  EXPECT_EQ(s.name, "nitrogen");
+  ASSERT_EQ(s.polygons.size(), 512u);
+  EXPECT_EQ(corner_count(s), 1920u);
+  int triangles = 0, quads = 0;
+  for (const hfg_polygon& p : s.polygons) {
+    if (p.verts.size() == 3) ++triangles;
+    if (p.verts.size() == 4) ++quads;
+    EXPECT_EQ(p.texture, -1);  // its materials carry no texture map
+  }
+  EXPECT_EQ(triangles, 128);
+  EXPECT_EQ(quads, 384);
+  EXPECT_TRUE(m.smoothing_computed);
+  EXPECT_GT(m.header.max_radius, 0);
+  EXPECT_FALSE(progress.steps.empty());
+  EXPECT_EQ(progress.steps.front(), "Clearing active model");
+  EXPECT_EQ(progress.get_total(), 4 * 1 + 8);
+}
+
+TEST(cob_corpus, SpiderHasAMeshButNoGroup) {
+  hfg_file m;
+  recording_progress progress;
+  EXPECT_EQ(m.load_cob(corpus + "spider_4_3.cob", &progress, 1.0f, true), -1);
+  EXPECT_EQ(open_result_message(model_format::cob, -1), "No groups defined");
+  EXPECT_EQ(m.get_subobject_count(), 0);
+}
+
+TEST(cob_corpus, AsciiFilesAreNotBinaryCob) {
+  for (const char* name : {"molecule_ascii.cob", "spider_4_3_ascii.cob"}) {
+    hfg_file m;
+    recording_progress progress;
+    int code = m.load_cob(corpus + name, &progress, 1.0f, true);
+    EXPECT_EQ(code, -7) << name;
+    EXPECT_EQ(open_result_message(model_format::cob, code), "Not a binary COB file");
+  }
+}
+
+TEST(cob_corpus, MissingFileCannotBeOpened) {
+  hfg_file m;
+  recording_progress progress;
+  int code = m.load_cob(corpus + "no such file.scn", &progress, 1.0f, true);
+  EXPECT_EQ(code, -8);
+  EXPECT_EQ(open_result_message(model_format::scn, code), "Could not open file");
+}
+
+TEST(cob_corpus, SpiderMeshInsideAGroupImportsItsTriangles) {
+  cob_file spider;
+  ASSERT_EQ(spider.load(corpus + "spider_4_3.cob"), cob_load_ok);
+  ASSERT_EQ(spider.polymodels.size(), 1u);
+  ASSERT_EQ(spider.polymodels[0].faces.size(), 1368u);
+  ASSERT_EQ(spider.polymodels[0].vertices.size(), 762u);
+  // The same mesh and materials, hung under a group of the project's own writing.
+  std::int32_t mesh = spider.polymodels[0].header.id;
+  spider.add_group(scene_group("spider", 4242, 0));
+  spider.polymodels[0].header.parent_id = 4242;
+  imported r;
+  import_scene(spider, r, 1.0f, true);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.get_subobject_count(), 1);
+  const hfg_sobj& s = r.model.subobjects[0];
+  ASSERT_EQ(s.polygons.size(), 1368u);
+  EXPECT_EQ(corner_count(s), 4104u);
+  for (const hfg_polygon& p : s.polygons) EXPECT_EQ(p.verts.size(), 3u);
+  EXPECT_EQ(mesh, spider.polymodels[0].header.id);
+}
+
+TEST(cob_import, OnlyAShieldGroupGivesShieldThenNoGroups) {
+  cob_file f;
+  f.add_group(scene_group("Shield", 5, 0));
+  f.add_polymodel(scene_mesh("s", 6, 5, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
+  imported r;
+  import_scene(f, r);
+  EXPECT_EQ(r.code, -1);
+  EXPECT_EQ(r.model.get_shield_triangle_count(), 0);  // a failed import leaves no half-filled model
+}
+
+// A hull with one triangle, under which the tests hang what they check.
+cob_file hull_scene() {
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  f.add_polymodel(scene_triangle("hull", 60, 6));
+  f.add_material(scene_material(60, 0, "C:\\maps\\hull.pcx", 'a', 40));
+  return f;
+}
+
+TEST(cob_import, ShieldFacesAreFannedIntoTriangles) {
+  cob_file f = hull_scene();
+  f.add_group(scene_group("shield", 5, 0));
+  // COB points (Z, X, Y) of the model points (0,0,0), (1,0,0), (1,1,0), (0,1,0).
+  f.add_polymodel(scene_mesh("s", 7, 5, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
+  f.add_material(scene_material(7, 0, "shield.bmp"));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.get_shield_triangle_count(), 2);
+  const hfg_shield_triangle& a = r.model.shield_triangles[0];
+  const hfg_shield_triangle& b = r.model.shield_triangles[1];
+  expect_near(a.corners[0], {0, 0, 0});
+  expect_near(a.corners[1], {1, 0, 0});
+  expect_near(a.corners[2], {1, 1, 0});
+  expect_near(b.corners[1], {1, 1, 0});
+  expect_near(b.corners[2], {0, 1, 0});
+  expect_near(a.face_normal, normalize(triangle_normal(a.corners[0], a.corners[1], a.corners[2])));
+  // The shield's material left with its group: only the hull's texture is listed.
+  EXPECT_EQ(r.model.textures, std::vector<std::string>{"hull"});
+  EXPECT_EQ(r.model.get_subobject_count(), 1);
+}
+
+TEST(cob_import, InsigniaGroupsBecomeOneRecordEach) {
+  cob_file f = hull_scene();
+  f.add_group(scene_group("InsgLOD0-0", 10, 6, {0, 0, 5}));
+  f.add_polymodel(scene_triangle("a", 11, 10));
+  f.add_polymodel(scene_triangle("b", 12, 10));
+  f.add_group(scene_group("insglod1-1", 13, 6));
+  f.add_polymodel(scene_triangle("c", 14, 13));
+  cob_material m = scene_material(14, 0, "insignia.bmp");
+  m.u_repeat = 2;
+  m.v_offset = 0.25f;
+  f.add_material(m);
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.get_insignia_count(), 2);
+  const hfg_insig& a = r.model.insignia[0];
+  EXPECT_EQ(a.lod, 0);
+  EXPECT_EQ(a.faces.size(), 2u);  // both polymodels' faces, once
+  expect_near(a.offset, {0, 5, 0});
+  const hfg_insig& b = r.model.insignia[1];
+  EXPECT_EQ(b.lod, 1);
+  ASSERT_EQ(b.faces.size(), 1u);
+  // uv of corner 1 is (0.1, 0.5): u * 2 - 0, (1 - 0.5) * 1 + 0.25
+  EXPECT_FLOAT_EQ(b.faces[0].u[1], 0.2f);
+  EXPECT_FLOAT_EQ(b.faces[0].v[1], 0.75f);
+  expect_near(b.faces[0].point[1], {1, 0, 0});
+  EXPECT_EQ(r.model.textures, std::vector<std::string>{"hull"});
+}
+
+TEST(cob_import, ResultCodes) {
+  {
+    cob_file f = hull_scene();
+    f.add_group(scene_group("InsgLOD0-0", 10, 6));
+    f.add_polymodel(scene_mesh("q", 11, 10, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
+    imported r;
+    import_scene(f, r);
+    EXPECT_EQ(r.code, -3);
+    EXPECT_EQ(open_result_message(model_format::cob, r.code), "Insig mesh is not triangulated");
+  }
+  {
+    cob_file f = hull_scene();
+    f.add_group(scene_group("empty", 9, 6));
+    imported r;
+    import_scene(f, r);
+    EXPECT_EQ(r.code, -5);
+    EXPECT_EQ(open_result_message(model_format::cob, r.code), "Geometry group contained no polymodels");
+    EXPECT_EQ(r.model.get_subobject_count(), 0);
+  }
+  {
+    cob_file f;
+    f.add_group(scene_group("debris01", 9, 0));
+    f.add_polymodel(scene_triangle("d", 10, 9));
+    imported r;
+    import_scene(f, r);
+    EXPECT_EQ(r.code, -6);
+    EXPECT_EQ(open_result_message(model_format::cob, r.code),
+              "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", \"shield*\" or \"debris*\").");
+  }
+}
+
+TEST(cob_import, TextureNamesAndUntexturedFaces) {
+  EXPECT_EQ(cob_texture_name("C:\\maps\\hull.pcx"), "hull");
+  EXPECT_EQ(cob_texture_name("hull"), "hull");
+  EXPECT_EQ(cob_texture_name("maps/hull.pcx"), "maps/hull");
+  EXPECT_EQ(cob_texture_name("a.b.tga"), "a.b");
+  EXPECT_EQ(cob_texture_name(".bmp"), "");
+  EXPECT_EQ(cob_texture_name(std::string(300, 'x')).size(), 255u);
+
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  cob_polymodel p = scene_mesh("h", 60, 6, {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}},
+                               {{0, 1, 2}, {1, 3, 2}, {0, 1, 3}, {0, 3, 2}});
+  p.faces[1].material = 1;
+  p.faces[2].material = 2;
+  p.faces[3].material = 7;  // names no material
+  f.add_polymodel(p);
+  f.add_material(scene_material(60, 0, "C:\\maps\\hull.pcx"));
+  f.add_material(scene_material(60, 1, "maps/hull.pcx"));
+  f.add_material(scene_material(60, 2, ".bmp"));  // what the export writes for untextured polygons
+  f.add_material(scene_material(99, 0, "hull.tga"));  // same name from another mesh: one texture
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.model.textures, (std::vector<std::string>{"hull", "maps/hull"}));
+  const std::vector<hfg_polygon>& polys = r.model.subobjects[0].polygons;
+  ASSERT_EQ(polys.size(), 4u);
+  EXPECT_EQ(polys[0].texture, 0);
+  EXPECT_EQ(polys[1].texture, 1);
+  EXPECT_EQ(polys[2].texture, -1);
+  EXPECT_EQ(polys[3].texture, -1);
+  // Without a material the corners keep a zero normal and no smoothing.
+  EXPECT_EQ(polys[3].verts[0].smoothing, -1.0f);
+  expect_near(polys[3].verts[0].normal, {0, 0, 0});
+  // With a smooth material, 360 degrees.
+  EXPECT_EQ(polys[0].verts[0].smoothing, 360.0f);
+}
+
+TEST(cob_import, ScaleAndMatrixMapping) {
+  float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  expect_near(cob_transform_point({0.3f, 0.1f, 0.2f}, identity, 10), {1, 2, 3});
+  expect_near(model_to_cob({1, 2, 3}, 10), {0.3f, 0.1f, 0.2f});
+  float moved[12] = {2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 5};
+  // COB (1, 1, 1) -> (3, 1, 6) -> model (1, 6, 3)
+  expect_near(cob_transform_point({1, 1, 1}, moved, 1), {1, 6, 3});
+}
+
+TEST(cob_import, HierarchyDetailLevelsAndDebris) {
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0, {0, 0, 0}));
+  f.add_group(scene_group("turret01base", 7, 6, {3, 1, 2}));   // model (1, 2, 3)
+  f.add_group(scene_group("turret01arms", 8, 7, {3, 1, 2.5f}));  // model (1, 2.5, 3)
+  f.add_group(scene_group("Debris01", 9, 6, {1, 0, 0}));        // under a group, still debris
+  f.add_group(scene_group("detail1", 10, 6, {0, 4, 0}));        // under a group, still a detail level
+  f.add_group(scene_group("Other", 11, 0, {0, 0, 0}));          // no parent group
+  f.add_group(scene_group("Marked", 12, 6));
+  f.add_group(scene_group("debris02", 13, 0));
+  for (std::int32_t id = 6; id <= 13; ++id) f.add_polymodel(scene_triangle("m", 100 + id, id));
+  f.add_light(scene_light("DETAIL", 12));
+  f.add_light(scene_light("detail", 10));  // already a detail level by its name: listed once
+  f.add_light(scene_light("detail", 13));  // debris stays debris
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<hfg_sobj>& s = r.model.subobjects;
+  ASSERT_EQ(s.size(), 8u);
+  EXPECT_EQ(s[0].name, "hull");
+  EXPECT_EQ(s[1].name, "turret01base");
+  EXPECT_EQ(s[1].parent, 0);
+  EXPECT_EQ(s[1].properties, cob_turret_properties);
+  EXPECT_EQ(s[1].movement_type, 1);
+  EXPECT_EQ(s[2].parent, 1);
+  EXPECT_EQ(s[2].properties, "");
+  EXPECT_EQ(s[2].movement_type, 1);
+  expect_near(s[2].offset, {0, 0.5f, 0});
+  EXPECT_EQ(s[3].parent, -1);
+  expect_near(s[3].offset, {0, 0, 1});
+  EXPECT_EQ(s[4].parent, -1);
+  expect_near(s[4].offset, {0, 0, 0});
+  EXPECT_EQ(s[5].parent, -1);
+  EXPECT_EQ(s[6].parent, -1);
+  EXPECT_EQ(r.model.header.detail_levels, (std::vector<int>{0, 4, 5, 6}));
+  EXPECT_EQ(r.model.header.debris, (std::vector<int>{3, 7}));
+  ASSERT_EQ(r.model.get_turret_count(), 1);
+  EXPECT_EQ(r.model.turrets[0].base_subobject, 1);
+  EXPECT_EQ(r.model.turrets[0].arm_subobject, 2);
+  // Progress counts from the subobject stage on.
+  EXPECT_EQ(r.progress.get_total(), 4 * 8 + 8);
+  EXPECT_NE(std::find(r.progress.steps.begin(), r.progress.steps.end(), "Processing Objects (0/8) [Typing]"),
+            r.progress.steps.end());
+  EXPECT_NE(std::find(r.progress.steps.begin(), r.progress.steps.end(), "Processing Objects (7/8) [Adding]"),
+            r.progress.steps.end());
+}
+
+TEST(cob_import, ParentsLaterInTheFileSelfParentsAndCycles) {
+  cob_file f;
+  f.add_group(scene_group("child", 7, 9, {0, 1, 0}));  // parent comes later
+  f.add_group(scene_group("Hull", 6, 0));
+  f.add_group(scene_group("self", 8, 8));
+  f.add_group(scene_group("parent", 9, 6, {0, 0.5f, 0}));
+  f.add_group(scene_group("a", 20, 21));
+  f.add_group(scene_group("b", 21, 20));
+  for (std::int32_t id : {6, 7, 8, 9, 20, 21}) f.add_polymodel(scene_triangle("m", 100 + id, id));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  const std::vector<hfg_sobj>& s = r.model.subobjects;
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].parent, 3);
+  expect_near(s[0].offset, {0.5f, 0, 0});
+  EXPECT_EQ(s[2].parent, -1);
+  EXPECT_EQ(s[4].parent, -1);  // the cycle is broken at its first group
+  EXPECT_EQ(s[5].parent, 4);
+  // Every parent walk ends.
+  for (int i = 0; i < r.model.get_subobject_count(); ++i) r.model.get_subobject_offset(i);
+  EXPECT_FALSE(r.warnings.items().empty());
+}
+
+TEST(cob_import, PivotLights) {
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0, {5, 5, 5}));
+  f.add_group(scene_group("Gun", 7, 6, {0, 0, 0}));
+  f.add_group(scene_group("Arm", 8, 6, {0, 0, 0}));
+  for (std::int32_t id : {6, 7, 8}) f.add_polymodel(scene_triangle("m", 100 + id, id));
+  f.add_light(scene_light("center_Hull", 6, {9, 9, 9}));  // case differs: no match
+  f.add_light(scene_light("center_gun", 7, {1, 0, 0}));
+  f.add_light(scene_light("c_gun", 7, {2, 0, 0}));  // the last one wins
+  f.add_light(scene_light("c_arm", 8, {0, 3, 0}));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  expect_near(r.model.subobjects[0].geometric_center, {5, 5, 5});
+  expect_near(r.model.subobjects[1].geometric_center, {0, 0, 2});
+  expect_near(r.model.subobjects[2].geometric_center, {3, 0, 0});
+  // Corner points are relative to the pivot: COB (0, 1, 0) is model (1, 0, 0).
+  expect_near(r.model.subobjects[1].polygons[0].verts[1].point, {1, 0, -2});
+}
+
+TEST(cob_import, SmoothingFromMaterials) {
+  // Two faces meeting at 90 degrees along an edge.
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  cob_polymodel p = scene_mesh("h", 60, 6, {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 1, 2}, {0, 3, 1}});
+  cob_polymodel q = p;
+  q.header.id = 61;
+  f.add_polymodel(p);
+  f.add_material(scene_material(60, 0, "t", 'a', 200));
+  f.add_group(scene_group("flat", 7, 6));
+  q.header.parent_id = 7;
+  f.add_polymodel(q);
+  f.add_material(scene_material(61, 0, "t", 'f', 0));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  const hfg_sobj& smooth = r.model.subobjects[0];
+  const hfg_polygon& a = smooth.polygons[0];
+  const hfg_polygon& b = smooth.polygons[1];
+  EXPECT_EQ(a.verts[0].smoothing, 200.0f);
+  // Corner 0 lies on both faces: the mean of the two face normals.
+  expect_near(a.verts[0].normal, (a.normal + b.normal) / 2);
+  // Corner 2 lies on face a only.
+  expect_near(a.verts[2].normal, a.normal);
+  const hfg_sobj& flat = r.model.subobjects[1];
+  EXPECT_EQ(flat.polygons[0].verts[0].smoothing, -1.0f);
+  expect_near(flat.polygons[0].verts[0].normal, flat.polygons[0].normal);
+}
+
+TEST(cob_import, MarkerLights) {
+  cob_file f = hull_scene();
+  f.add_light(scene_light("EngGlow02-05", 6, {1, 2, 3}));
+  f.add_light(scene_light("SPCL=engine", 6, {0, 0, 1}));
+  f.add_light(scene_light("Path01-02-02", 6, {0, 0, 2}));
+  f.add_light(scene_light("path01-02-01", 6, {0, 0, 1}));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.get_thruster_count(), 2);
+  EXPECT_EQ(r.model.thrusters[0].properties, "$engine_subsystem=$engine01");
+  EXPECT_TRUE(r.model.thrusters[0].points.empty());
+  EXPECT_EQ(r.model.thrusters[1].properties, "$engine_subsystem=$engine02");
+  ASSERT_EQ(r.model.thrusters[1].points.size(), 1u);
+  expect_near(r.model.thrusters[1].points[0].position, {2, 3, 1});
+  expect_near(r.model.thrusters[1].points[0].normal, {0, 0, -1});
+  EXPECT_EQ(r.model.thrusters[1].points[0].radius, 20);
+  ASSERT_EQ(r.model.get_special_count(), 1);
+  EXPECT_EQ(r.model.specials[0].name, "$engine");
+  EXPECT_EQ(r.model.specials[0].properties, "$special=subsystem");
+  EXPECT_EQ(r.model.specials[0].radius, 50);
+  ASSERT_EQ(r.model.get_path_count(), 1);
+  EXPECT_EQ(r.model.paths[0].name, "$path01");
+  ASSERT_EQ(r.model.paths[0].verts.size(), 2u);
+  expect_near(r.model.paths[0].verts[0].position, {0, 1, 0});
+  expect_near(r.model.paths[0].verts[1].position, {0, 2, 0});
+  EXPECT_EQ(r.model.paths[0].verts[1].radius, 1.0f);
+}
+
+TEST(cob_import, TurretNamingAndFirePoints) {
+  cob_file f = hull_scene();
+  f.add_group(scene_group("turret01base", 7, 6, {0, 1, 0}));  // model (1, 0, 0)
+  f.add_group(scene_group("turret01arms", 8, 7, {0, 1, 1}));  // model (1, 1, 0)
+  f.add_group(scene_group("turret2arm", 9, 6));
+  f.add_group(scene_group("turret03", 10, 6));
+  for (std::int32_t id : {7, 8, 9, 10}) f.add_polymodel(scene_triangle("m", 100 + id, id));
+  f.add_light(scene_light("Turret01-Fp00", 8, {0, 1, 2}));  // model (1, 2, 0)
+  f.add_light(scene_light("turret01-fp03", 8, {0, 1, 3}));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.get_turret_count(), 3);
+  const hfg_turret& t = r.model.turrets[0];
+  EXPECT_EQ(t.base_subobject, 1);
+  EXPECT_EQ(t.arm_subobject, 2);
+  ASSERT_EQ(t.fire_points.size(), 2u);
+  // Relative to the arm, which the export writes them against.
+  expect_near(t.fire_points[0], {0, 1, 0});
+  expect_near(t.fire_points[1], {0, 2, 0});
+  expect_near(t.normal, {0, 1, 0});
+  // "turret2arm" does not contain turret02.
+  EXPECT_EQ(r.model.turrets[1].base_subobject, -1);
+  EXPECT_EQ(r.model.turrets[2].base_subobject, 4);
+  EXPECT_EQ(r.model.turrets[2].arm_subobject, 4);
+  EXPECT_EQ(r.model.subobjects[4].properties, cob_turret_properties);
+}
+
+TEST(cob_import, HugeNumbersInNamesAreBounded) {
+  cob_file f = hull_scene();
+  f.add_group(scene_group("turret99999999", 7, 6));
+  f.add_group(scene_group("turret123456789012345", 8, 6));
+  f.add_polymodel(scene_triangle("m", 107, 7));
+  f.add_polymodel(scene_triangle("m", 108, 8));
+  f.add_light(scene_light("EngGlow4000000000-01", 6));
+  f.add_light(scene_light("EngGlow03-01", 6));
+  f.add_light(scene_light("Path01-99999999-01", 6));
+  f.add_light(scene_light("Path02-02-07", 6));  // vertex 7 of 2
+  f.add_light(scene_light("Path02-02-00", 6));
+  f.add_light(scene_light("Path02-02-01", 6, {0, 0, 4}));
+  f.add_light(scene_light("Path777777-01-01", 6));
+  imported r;
+  auto start = std::chrono::steady_clock::now();
+  import_scene(f, r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.model.get_turret_count(), 0);
+  EXPECT_EQ(r.model.get_thruster_count(), 3);
+  ASSERT_EQ(r.model.get_path_count(), 2);
+  EXPECT_TRUE(r.model.paths[0].verts.empty());
+  ASSERT_EQ(r.model.paths[1].verts.size(), 2u);
+  expect_near(r.model.paths[1].verts[0].position, {0, 4, 0});
+  EXPECT_FALSE(r.warnings.items().empty());
+}
+
+TEST(cob_import, BrokenReferencesAreSkippedWithAWarning) {
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  cob_polymodel p = scene_mesh("h", 60, 6, {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 1000}, {0, 1}, {0, -1, 2}});
+  p.faces[0].corners[1].uv = 5000;
+  f.add_polymodel(p);
+  f.add_material(scene_material(60, 0, "hull"));
+  f.add_group(scene_group("InsgLOD0-0", 10, 6));
+  f.add_polymodel(scene_mesh("i", 11, 10, {{0, 0, 0}}, {{0, 0, 7}}));  // material missing, vertex missing
+  f.add_light(scene_light("Turret01-Fp00", 6));                       // no turret subobject at all
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.model.subobjects[0].polygons.size(), 1u);
+  EXPECT_EQ(r.model.subobjects[0].polygons[0].verts[1].u, 0);
+  EXPECT_EQ(r.model.subobjects[0].polygons[0].verts[1].v, 0);
+  EXPECT_EQ(r.model.insignia[0].faces.size(), 0u);
+  EXPECT_GE(r.warnings.items().size(), 2u);
+}
+
+TEST(cob_import, HeaderBoxUsesEachSubobjectsPosition) {
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  f.add_group(scene_group("far", 7, 6, {10, 0, 0}));  // model (0, 0, 10)
+  f.add_polymodel(scene_triangle("m", 106, 6));
+  f.add_polymodel(scene_triangle("m", 107, 7));
+  imported r;
+  import_scene(f, r);
+  ASSERT_EQ(r.code, 0);
+  expect_near(r.model.header.bbox_max, {1, 1, 10});
+  expect_near(r.model.header.bbox_min, {0, 0, 0});
+  EXPECT_NEAR(r.model.header.mass, 10, 1e-4);
+}
+
+TEST(cob_import, DamagedFileIsReported) {
+  temp_dir dir;
+  cob_file f = hull_scene();
+  std::vector<std::uint8_t> b = f.write();
+  b.resize(b.size() - 30);
+  write_bytes(dir.file("cut.cob"), b);
+  hfg_file m;
+  recording_progress progress;
+  collecting_warning_sink warnings;
+  int code = m.load_cob(dir.file("cut.cob"), &progress, 1.0f, true, &warnings);
+  EXPECT_EQ(code, -9);
+  EXPECT_EQ(open_result_message(model_format::cob, code), "COB file is damaged");
+  ASSERT_EQ(warnings.items().size(), 1u);
+  EXPECT_NE(warnings.items()[0].find("offset"), std::string::npos);
+}
+
+TEST(cob_import, TruncatedAndMutatedFilesNeverCrash) {
+  cob_file f = hull_scene();
+  f.add_group(scene_group("shield", 5, 0));
+  f.add_polymodel(scene_mesh("s", 7, 5, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
+  f.add_group(scene_group("InsgLOD0-0", 10, 6));
+  f.add_polymodel(scene_triangle("i", 11, 10));
+  f.add_group(scene_group("turret01", 12, 6));
+  f.add_polymodel(scene_triangle("t", 13, 12));
+  f.add_light(scene_light("Turret01-Fp00", 12));
+  f.add_light(scene_light("EngGlow01-00", 6));
+  f.add_light(scene_light("SPCL=x", 6));
+  f.add_light(scene_light("Path01-01-01", 6));
+  f.add_light(scene_light("center_turret01", 12));
+  std::vector<std::uint8_t> full = f.write();
+  temp_dir dir;
+  std::string path = dir.file("m.cob");
+  std::mt19937 rng(7);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int runs = 0;
+  for (std::size_t n = 0; n < full.size(); n += 7) {
+    write_bytes(path, std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+    hfg_file m;
+    basic_progress progress;
+    int code = m.load_cob(path, &progress, 1.0f, true);
+    if (code != 0) {
+      EXPECT_EQ(m.get_subobject_count(), 0);
+    }
+  }
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::vector<std::uint8_t> b = full;
+    for (int e = 1 + static_cast<int>(rng() % 4); e > 0; --e) b[32 + rng() % (b.size() - 32)] = static_cast<std::uint8_t>(rng());
+    write_bytes(path, b);
+    hfg_file m;
+    basic_progress progress;
+    collecting_warning_sink warnings;
+    int code = m.load_cob(path, &progress, 1.0f, true, &warnings);
+    if (code != 0) {
+      EXPECT_EQ(m.get_subobject_count(), 0);
+    }
+    for (int i = 0; i < m.get_subobject_count(); ++i) m.get_subobject_offset(i);
+    ++runs;
+  }
+  EXPECT_GT(runs, 10);
+}
+
+TEST(cob_point_lookup, GivesWhatAScanGives) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> coarse(-2, 2);
+  std::vector<hfg_polygon> polys(300);
+  for (hfg_polygon& p : polys) {
+    p.verts.resize(3 + rng() % 3);
+    for (hfg_polygon_vertex& v : p.verts) {
+      // Points on a coarse grid, jittered around the equality tolerance.
+      v.point = {std::round(coarse(rng)) * 0.5f, std::round(coarse(rng)) * 0.5f, std::round(coarse(rng)) * 0.5f};
+      if (rng() % 2) v.point.x += (static_cast<float>(rng() % 5) - 2) * 0.00006f;
+    }
+  }
+  point_index index;
+  std::vector<int> owner;
+  for (std::size_t p = 0; p < polys.size(); ++p)
+    for (const hfg_polygon_vertex& v : polys[p].verts) {
+      index.add(v.point);
+      owner.push_back(static_cast<int>(p));
+    }
+  std::vector<int> hits;
+  for (const hfg_polygon& p : polys)
+    for (const hfg_polygon_vertex& v : p.verts) {
+      index.find_all(v.point, hits);
+      std::vector<int> via_index;
+      for (int e : hits) via_index.push_back(owner[static_cast<std::size_t>(e)]);
+      ASSERT_EQ(via_index, polygons_sharing_point(polys, v.point, -1));
+    }
+  // First-match semantics of the shared-vertex lists.
+  shared_point_list shared;
+  std::vector<vector3d> scan;
+  for (const hfg_polygon& p : polys)
+    for (const hfg_polygon_vertex& v : p.verts) {
+      int expected = find_vector(scan, v.point);
+      if (expected < 0) {
+        scan.push_back(v.point);
+        expected = static_cast<int>(scan.size()) - 1;
+      }
+      ASSERT_EQ(shared.find_or_add(v.point), expected);
+    }
+  // Points that are not numbers match nothing, themselves included.
+  float nan = std::nanf("");
+  EXPECT_EQ(shared.find_or_add({nan, 0, 0}), static_cast<int>(scan.size()));
+  EXPECT_EQ(shared.find_or_add({nan, 0, 0}), static_cast<int>(scan.size()) + 1);
+  EXPECT_GE(index.find_first({1e30f, 0, 0}), -1);
+}
+
+}  // namespace
