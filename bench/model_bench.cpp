@@ -34,3 +34,108 @@ void BM_HbxSaveLoad(benchmark::State& state) {
 BENCHMARK(BM_HbxSaveLoad)->RangeMultiplier(4)->Range(1 << 10, 1 << 16);
 
 }  // namespace
+
+// ---- model-wide operations ------------------------------------------------
+
+#include <cmath>
+
+#include "model/polygon_filter.h"
+
+namespace {
+
+hfg_polygon_vertex corner(const vector3d& p) {
+  hfg_polygon_vertex v;
+  v.point = p;
+  v.normal = normalize(p);
+  return v;
+}
+
+// A closed ellipsoid hull of about `polygons` quads (latitude-longitude
+// grid). With `rough`, every tenth quad gets a concave notch and every 64th
+// a 24-cornered cap, so the filter has work to do.
+std::vector<hfg_polygon> hull(int polygons, bool rough) {
+  const int rings = static_cast<int>(std::sqrt(polygons / 2.0));
+  const int segments = polygons / rings;
+  auto at = [&](int r, int s) {
+    double th = M_PI * r / rings, ph = 2 * M_PI * s / segments;
+    return vector3d{float(30 * std::sin(th) * std::cos(ph)), float(10 * std::cos(th)),
+                    float(20 * std::sin(th) * std::sin(ph))};
+  };
+  std::vector<hfg_polygon> out;
+  out.reserve(static_cast<size_t>(rings) * segments);
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      hfg_polygon p;
+      vector3d a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      const int k = static_cast<int>(out.size());
+      // The quads at the poles have two coinciding corners; leave them be.
+      const bool pole = r == 0 || r == rings - 1;
+      if (rough && !pole && k % 64 == 0) {
+        vector3d centre = (a + b + c + d) / 4.0f;
+        vector3d e1 = (a - centre) * 0.5f, e2 = (b - centre) * 0.5f;
+        for (int i = 0; i < 24; ++i) {
+          double t = 2 * M_PI * i / 24;
+          p.verts.push_back(corner(centre + e1 * float(std::cos(t)) + e2 * float(std::sin(t))));
+        }
+      } else if (rough && !pole && k % 10 == 0) {
+        vector3d notch = (b + c) / 2.0f + ((a + d) / 2.0f - (b + c) / 2.0f) * 0.4f;
+        for (const vector3d& v : {a, b, notch, c, d}) p.verts.push_back(corner(v));
+      } else {
+        for (const vector3d& v : {a, b, c, d}) p.verts.push_back(corner(v));
+      }
+      p.normal = safe_normalize(cross(c - a, b - a));
+      out.push_back(std::move(p));
+    }
+  return out;
+}
+
+hfg_file hull_model(int polygons) {
+  hfg_file m;
+  hfg_sobj s;
+  s.name = "detail0";
+  s.polygons = hull(polygons, false);
+  m.add_subobject(&s);
+  m.header.detail_levels = {0};
+  m.header.mass = 100;
+  return m;
+}
+
+void BM_MomentOfInertia20x20(benchmark::State& state) {
+  hfg_file m = hull_model(static_cast<int>(state.range(0)));
+  bool ok = false;
+  m.calc_moment_of_inertia(20, 20, &ok);
+  if (!ok) state.SkipWithError("the estimate failed on the generated hull");
+  for (auto _ : state) benchmark::DoNotOptimize(m.calc_moment_of_inertia(20, 20));
+  state.counters["polygons"] = static_cast<double>(m.subobjects[0].polygons.size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MomentOfInertia20x20)
+    ->Arg(10000)->Arg(40000)->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_FilterGeometry(benchmark::State& state) {
+  const std::vector<hfg_polygon> source = hull(static_cast<int>(state.range(0)), true);
+  {
+    std::vector<hfg_polygon> once = source;
+    collecting_warning_sink w;
+    int failures = filter_geometry(once, &w);
+    if (failures != 0) state.SkipWithError("the filter failed on the generated hull");
+    state.counters["pieces"] = static_cast<double>(once.size());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<hfg_polygon> list = source;
+    state.ResumeTiming();
+    filter_geometry(list);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["polygons"] = static_cast<double>(source.size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilterGeometry)
+    ->Arg(10000)->Arg(40000)->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
 #include "model/hfg_file.h"
+#include "model/polygon_filter.h"
 #include "model/text.h"
 
 std::vector<int> cob_group_polymodels(const cob_file& cob, int group) {
@@ -134,10 +135,7 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
 }
 
 int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings) {
-  // Until the model library's filter is linked in, polygons pass unchanged.
-  (void)polygons;
-  (void)warnings;
-  return 0;
+  return filter_geometry(polygons, warnings);
 }
 
 namespace {

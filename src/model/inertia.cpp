@@ -197,9 +197,10 @@ tolvar::matrix hfg_file::calc_moment_of_inertia(int nx, int nz, bool* ok) const 
 
   // Model space is POF space with x negated; the header keeps the tensor in
   // POF orientation, where the elements coupling x with y or z change sign.
-  // (Zeros stay +0: the header compares the tensor bit for bit.)
-  for (int k : {1, 3, 2, 6})
-    if (R.m[k] != 0) R.m[k] = -R.m[k];
+  for (int k : {1, 3, 2, 6}) R.m[k] = -R.m[k];
+  // The header compares the tensor bit for bit: every zero is stored as +0.
+  for (float& e : R.m)
+    if (e == 0) e = 0.0f;
   if (ok) *ok = true;
   return R;
 }

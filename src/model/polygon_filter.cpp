@@ -15,10 +15,14 @@ constexpr int max_corners = 20;
 // about 2.56 degrees count as warped.
 constexpr float warp_limit = 0.999f;
 // Diagonal searches on a huge hostile polygon are cubic in its corner count.
-// Past this many segment tests for one polygon, or for one whole list, a
-// polygon that still needs a diagonal is reported instead of searched.
-constexpr std::int64_t polygon_search_budget = 20000000;
-constexpr std::int64_t list_search_budget = 400000000;
+// Past this many tests (candidate diagonals and segment pairs) for one
+// polygon, or for one whole list, a polygon that still needs a diagonal is
+// reported instead of searched. Real meshes stay far below either.
+// The list's allowance grows with its corners, so a large real mesh never
+// runs short.
+constexpr std::int64_t polygon_search_budget = 1000000;
+constexpr std::int64_t list_search_base = 10000000;
+constexpr std::int64_t list_search_per_corner = 1000;
 
 struct search_budget {
   std::int64_t polygon = polygon_search_budget;
@@ -40,6 +44,22 @@ struct corner_turns {
   std::vector<vector3d> unit;  // unit turn per corner, zero where undefined
 };
 
+// The normal of the polygon's enclosed area (twice the area in length),
+// right-handed about the corner order. Summing the corner turns instead
+// would agree for a convex polygon but can point the wrong way for a
+// strongly concave one, whose concave corners then look convex.
+vector3d area_normal(const hfg_polygon& p) {
+  const size_t n = p.verts.size();
+  vector3d sum{0, 0, 0};
+  if (n == 0) return sum;
+  const vector3d origin = p.verts[0].point;
+  for (size_t t = 0; t < n; ++t) {
+    vector3d c = cross(p.verts[t].point - origin, p.verts[(t + 1) % n].point - origin);
+    if (finite(c)) sum += c;
+  }
+  return sum;
+}
+
 corner_turns compute_turns(const hfg_polygon& p) {
   corner_turns r;
   const size_t n = p.verts.size();
@@ -55,6 +75,10 @@ corner_turns compute_turns(const hfg_polygon& p) {
     turn[t] = c;
     sum += c;
   }
+  // A polygon that encloses no area (one crossing itself into two equal
+  // loops) falls back to the turns.
+  vector3d a = area_normal(p);
+  if (magnitude(a) > 0 && std::isfinite(magnitude(a))) sum = a;
   float m = magnitude(sum);
   if (m > 0 && std::isfinite(m)) {
     r.d = sum / m;
@@ -88,6 +112,7 @@ struct diagonal_search {
   // the diagonal crosses no edge that does not end at A or X.
   bool valid(int A, int X) const {
     const int n = static_cast<int>(p.verts.size());
+    if (!budget->spend()) return false;
     auto pt = [&](int i) -> const vector3d& { return p.verts[((i % n) + n) % n].point; };
     float a_next = edge_angle(pt(A - 1), pt(A + 1), pt(A), d);
     float a_x = edge_angle(pt(A - 1), pt(X), pt(A), d);
@@ -139,15 +164,7 @@ fix_result fix(std::vector<hfg_polygon>& list, int i, const std::vector<int>& L,
 // The normal of a piece: the model's polygons face against their corner
 // order. A piece whose corners span no area keeps the normal it came from.
 vector3d piece_normal(const hfg_polygon& p, const vector3d& fallback) {
-  const size_t n = p.verts.size();
-  vector3d sum{0, 0, 0};
-  for (size_t t = 0; t < n; ++t) {
-    const vector3d& cur = p.verts[t].point;
-    const vector3d& next = p.verts[(t + 1) % n].point;
-    const vector3d& prev = p.verts[(t + n - 1) % n].point;
-    sum += cross(prev - cur, next - cur);
-  }
-  vector3d r = safe_normalize(sum);
+  vector3d r = safe_normalize(-1.0f * area_normal(p));
   if (!finite(r) || is_null_vector(r)) return fallback;
   return r;
 }
@@ -267,7 +284,9 @@ bool filter_polygon(std::vector<hfg_polygon>& list, int i, warning_sink* warning
 
 int filter_geometry(std::vector<hfg_polygon>& list, warning_sink* warnings) {
   int failures = 0;
-  std::int64_t list_budget = list_search_budget;
+  std::int64_t list_budget = list_search_base;
+  for (const hfg_polygon& p : list)
+    list_budget += list_search_per_corner * static_cast<std::int64_t>(p.verts.size());
   for (size_t i = 0; i < list.size(); ++i)
     if (!filter_one(list, static_cast<int>(i), warnings, &list_budget)) ++failures;
   return failures;

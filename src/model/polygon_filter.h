@@ -38,9 +38,11 @@ bool fix_polygon(std::vector<hfg_polygon>& polygons, int i, const std::vector<in
 // outside the polygon.
 bool split_polygon(std::vector<hfg_polygon>& polygons, int i, int u, int w);
 
-// True when segment p1-p2 and segment q1-q2 pass each other without
-// touching. Parallel segments pass unless they overlap on one line; a
-// segment of zero length never passes. The optional outputs receive the
+// True when segment p1-p2 and segment q1-q2 pass each other: the closest
+// points of their two lines do not both lie on the segments (so segments
+// out of plane that cross when seen from the side do not pass). Parallel
+// segments pass unless they overlap on one line; a segment of zero length
+// never passes. The optional outputs receive the
 // closest points of the two lines when they are not parallel.
 bool segments_clear(const vector3d& p1, const vector3d& p2, const vector3d& q1, const vector3d& q2,
                     vector3d* out1 = nullptr, vector3d* out2 = nullptr);

@@ -5,9 +5,11 @@
 
 namespace {
 
-// Wider than the equality tolerance, so that two equal points always lie in
-// the same or in neighbouring cells.
-constexpr double cell_width = 0.00025;
+// Far wider than the equality tolerance, so that two equal points always lie
+// in the same or in neighbouring cells, and a lookup usually needs to visit
+// the point's own cell alone (neighbours only within `near_edge` of a side).
+constexpr double cell_width = 0.01;
+constexpr double near_edge = 0.0002;
 // Beyond this a cell number would not fit the integers; such points are
 // kept aside and compared one by one.
 constexpr double largest_cell = 1e15;
@@ -53,9 +55,18 @@ int bsp_point_set::find(const vector3d& p) const {
   };
   cell c;
   if (cell_of(p, c)) {
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+    // Which neighbours on each axis could hold a point within tolerance.
+    std::int64_t lo[3], hi[3];
+    const float coords[3] = {p.x, p.y, p.z};
+    const std::int64_t own[3] = {c.x, c.y, c.z};
+    for (int a = 0; a < 3; ++a) {
+      double inside = double(coords[a]) - double(own[a]) * cell_width;
+      lo[a] = inside < near_edge ? -1 : 0;
+      hi[a] = cell_width - inside < near_edge ? 1 : 0;
+    }
+    for (std::int64_t dx = lo[0]; dx <= hi[0]; ++dx)
+      for (std::int64_t dy = lo[1]; dy <= hi[1]; ++dy)
+        for (std::int64_t dz = lo[2]; dz <= hi[2]; ++dz) {
           auto it = grid_.find(cell{c.x + dx, c.y + dy, c.z + dz});
           if (it == grid_.end()) continue;
           for (int e : it->second) consider(e);

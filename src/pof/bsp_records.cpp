@@ -326,7 +326,9 @@ vector3d polygon_vertex_average(const hfg_polygon& polygon) {
   return sum / static_cast<float>(polygon.verts.size());
 }
 
-vector3d polygon_center(const hfg_polygon& polygon) {
+namespace {
+
+vector3d weighted_center(const hfg_polygon& polygon) {
   const std::vector<hfg_polygon_vertex>& p = polygon.verts;
   if (p.size() < 3) return polygon_vertex_average(polygon);
   vector3d sum{0, 0, 0};
@@ -341,4 +343,22 @@ vector3d polygon_center(const hfg_polygon& polygon) {
     weights += w;
   }
   return sum * (1.0f / weights);
+}
+
+}  // namespace
+
+vector3d polygon_center(const hfg_polygon& polygon) {
+  vector3d c = weighted_center(polygon);
+  if (polygon.verts.empty()) return c;
+  // Rounding can put the mean of a polygon lying in a box face a few units
+  // in the last place outside its own corners, and so outside every box the
+  // tree builder makes: the polygon would silently drop out of the tree.
+  vector3d max = polygon.verts[0].point, min = max;
+  for (const hfg_polygon_vertex& v : polygon.verts) expand_bounding_box(max, min, v.point);
+  for (int i = 0; i < 3; ++i) {
+    float& x = vector3d_component(c, i);
+    if (x > vector3d_component(max, i)) x = vector3d_component(max, i);
+    if (x < vector3d_component(min, i)) x = vector3d_component(min, i);
+  }
+  return c;
 }

@@ -374,7 +374,10 @@ bool valid(int i, std::size_t n) { return i >= 0 && static_cast<std::size_t>(i) 
 
 }  // namespace
 
-vector3d pof_translate(const vector3d& v) { return vector3d{-v.x, v.y, v.z}; }
+// 0 - x rather than -x: the same value for every x, but a zero stays +0
+// instead of becoming -0, so converted data prints and compares like data
+// that was never converted.
+vector3d pof_translate(const vector3d& v) { return vector3d{0.0f - v.x, v.y, v.z}; }
 
 POF::POF() { reset(); }
 
@@ -435,6 +438,7 @@ int POF::load(const std::uint8_t* data, std::size_t size, warning_sink* warnings
   POF work(*this);
   work.version = file_version;
   std::set<std::string> unknown;
+  std::size_t more_unknown = 0;
   try {
     while (!c.at_end()) {
       if (c.remaining() < 8) {
@@ -448,15 +452,24 @@ int POF::load(const std::uint8_t* data, std::size_t size, warning_sink* warnings
       c.bytes(id, 4, "chunk id");
       std::size_t length = c.read_count(1, "chunk length");
       byte_cursor body = c.sub(length, "chunk");
-      if (!parse_chunk(id, body, work, file_version)) unknown.insert(printable_id(id));
+      if (!parse_chunk(id, body, work, file_version)) {
+        // A handful of names tells the user enough; a hostile file could
+        // hold millions of different ones.
+        std::string name = printable_id(id);
+        if (unknown.count(name) == 0) {
+          if (unknown.size() < 16) unknown.insert(name);
+          else ++more_unknown;
+        }
+      }
     }
   } catch (const load_error& e) {
     if (error) *error = e.what();
     return pof_load_damaged;
   }
-  if (warnings)
-    for (const std::string& id : unknown)
-      warnings->warn("Skipped the unknown POF chunk \"" + id + "\".");
+  if (warnings) {
+    for (const std::string& id : unknown) warnings->warn("Skipped the unknown POF chunk \"" + id + "\".");
+    if (more_unknown) warnings->warn("Skipped " + std::to_string(more_unknown) + " more kinds of unknown POF chunk.");
+  }
   work.version = pof_write_version;
   *this = std::move(work);
   return pof_load_ok;

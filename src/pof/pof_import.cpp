@@ -2,6 +2,7 @@
 // the polygons read back from each subobject's BSP data, the BSP data taken
 // over as the model's cache when this program's compiler wrote it, and every
 // cross-reference checked before anything else in the program follows it.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -146,6 +147,44 @@ struct file_buffer {
     size = 0;
   }
 };
+
+// Makes every parent chain end at a root: a parent that names no subobject,
+// and one link of every cycle (at the cycle's lowest index), become -1. One
+// pass over the subobjects, so that a long chain in a hostile file costs no
+// more than a short one.
+void repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink& warnings) {
+  const int n = static_cast<int>(subobjects.size());
+  for (int i = 0; i < n; ++i) {
+    int p = subobjects[static_cast<std::size_t>(i)].parent;
+    if (p < -1 || p >= n) {
+      warnings.warn("Subobject " + std::to_string(i) + " (\"" + subobjects[static_cast<std::size_t>(i)].name +
+                    "\") had parent " + std::to_string(p) + ", which does not exist; it is now a root.");
+      subobjects[static_cast<std::size_t>(i)].parent = -1;
+    }
+  }
+  enum : char { unseen, on_path, done };
+  std::vector<char> state(static_cast<std::size_t>(n), unseen);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    path.clear();
+    int j = i;
+    while (j >= 0 && state[static_cast<std::size_t>(j)] == unseen) {
+      state[static_cast<std::size_t>(j)] = on_path;
+      path.push_back(j);
+      j = subobjects[static_cast<std::size_t>(j)].parent;
+    }
+    if (j >= 0 && state[static_cast<std::size_t>(j)] == on_path) {
+      // The path runs into itself at j: j and what follows it form a cycle.
+      int lowest = j;
+      for (int k = subobjects[static_cast<std::size_t>(j)].parent; k != j; k = subobjects[static_cast<std::size_t>(k)].parent)
+        lowest = std::min(lowest, k);
+      warnings.warn("Subobject " + std::to_string(lowest) + " (\"" + subobjects[static_cast<std::size_t>(lowest)].name +
+                    "\") was its own ancestor; it is now a root.");
+      subobjects[static_cast<std::size_t>(lowest)].parent = -1;
+    }
+    for (int k : path) state[static_cast<std::size_t>(k)] = done;
+  }
+}
 
 std::string pof_load_problem(int r) {
   switch (r) {
@@ -385,8 +424,8 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
     o.offset = pof_translate(s.offset);
     o.geometric_center = pof_translate(s.geometric_center);
     // Negating x swaps which corner holds the smaller x.
-    o.bbox_min = vector3d{-s.bbox_max.x, s.bbox_min.y, s.bbox_min.z};
-    o.bbox_max = vector3d{-s.bbox_min.x, s.bbox_max.y, s.bbox_max.z};
+    o.bbox_min = vector3d{0.0f - s.bbox_max.x, s.bbox_min.y, s.bbox_min.z};
+    o.bbox_max = vector3d{0.0f - s.bbox_min.x, s.bbox_max.y, s.bbox_max.z};
     o.name = s.name;
     o.properties = s.properties;
     o.movement_type = movement_type_from_pof(s.movement_type);
@@ -421,7 +460,7 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
       e.changed = w.damaged || w.bad_references || w.too_few_corners || w.repeated_links || w.unknown_records;
     }
   }
-  repair_parents(&repairs);
+  repair_parent_links(subobjects, repairs);
   repairs.finish();
 
   if (progress) {

@@ -245,3 +245,21 @@ INSTANTIATE_TEST_SUITE_P(Meshes, BspBuilderMeshes,
                                            mesh_case{"random_soup", random_soup},
                                            mesh_case{"stacked_duplicates", stacked_duplicates}),
                          [](const ::testing::TestParamInfo<mesh_case>& i) { return std::string(i.param.name); });
+
+// A triangle lying in the plane z = 2.99408007 whose weighted mean rounds to
+// z = 2.99408031: placed by that centre it would fall outside every box and
+// vanish from the tree.
+TEST(BspBuilder, PolygonInABoxFaceIsNotLostToRounding) {
+  hfg_polygon t = polygon({v3(-10.1883717f, 0, 2.99408007f), v3(-10.1682673f, 0.639733136f, 2.99408007f),
+                           v3(-9.7922678f, 0.616077244f, 2.99408007f)});
+  vector3d c = polygon_center(t);
+  EXPECT_LE(c.z, 2.99408007f);
+  EXPECT_GE(c.z, 2.99408007f);
+  hfg_polygon other = polygon({v3(-12, -3, -3), v3(-11, -2, -2.5f), v3(-11.5f, -2, -2)});
+  std::vector<hfg_polygon> polys = with_centres({t, other});
+  built b = build(polys);
+  std::vector<int> got;
+  collect_leaves(b.root, got);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<int>{0, 1}));
+}

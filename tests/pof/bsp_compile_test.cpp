@@ -144,6 +144,9 @@ TEST(BspCompile, PointSetFindsWhatTheLinearScanFinds) {
   std::vector<vector3d> queries;
   for (int i = 0; i < 3000; ++i) {
     vector3d p = (i > 0 && i % 3 == 0) ? queries[static_cast<std::size_t>(i / 2)] : v3(d(rng), d(rng), d(rng));
+    // Every other new point on a multiple of 0.01, where lookups must look
+    // across the sides of the grid's cells.
+    if (i % 3 == 1) p = v3(std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, p.z);
     p = p + v3(jitter(rng), jitter(rng), jitter(rng));
     queries.push_back(p);
     int expect = find_point_normals(linear, p);

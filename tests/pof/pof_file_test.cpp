@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <random>
@@ -523,4 +524,13 @@ TEST(PofHostile, SeededMutationsStayBounded) {
     ++runs;
   }
   EXPECT_GT(runs, 100);
+}
+
+TEST(PofTranslate, NegatesXBothWaysAndKeepsZeroPositive) {
+  vector3d a = pof_translate({1.5f, 2, 3});
+  EXPECT_EQ(a.x, -1.5f);
+  EXPECT_EQ(a.y, 2.0f);
+  EXPECT_EQ(a.z, 3.0f);
+  EXPECT_EQ(pof_translate(a).x, 1.5f);
+  for (float zero : {0.0f, -0.0f}) EXPECT_FALSE(std::signbit(pof_translate({zero, 0, 0}).x));
 }

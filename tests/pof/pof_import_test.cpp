@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "model/hfg_file.h"
@@ -404,6 +405,36 @@ TEST(PofImport, BadReferencesAreRepairedAndReported) {
   EXPECT_GE(o.warnings.size(), 9u);
   EXPECT_TRUE(any_contains(o.warnings, "99"));
   EXPECT_TRUE(any_contains(o.warnings, "own ancestor"));
+}
+
+TEST(PofImport, LongParentChainWithACycleIsRepairedInOnePass) {
+  // 0 <- 1 <- 2 <- ... <- n-1, and 0's parent is n-1: one cycle through all.
+  const int n = 30000;
+  file f;
+  for (int i = 0; i < n; ++i) f.chunk("OBJ2", obj2(i, i == 0 ? n - 1 : i - 1, "s", body()));
+  auto start = std::chrono::steady_clock::now();
+  opened o = open_bytes(f.bytes());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(o.result, 0);
+  ASSERT_EQ(o.model.get_subobject_count(), n);
+  EXPECT_EQ(o.model.subobjects[0].parent, -1);  // broken at the lowest index
+  EXPECT_EQ(o.model.subobjects[n - 1].parent, n - 2);
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_NE(o.warnings[0].find("Subobject 0 "), std::string::npos);
+  EXPECT_LT(seconds, 30.0);  // quadratic repair would take minutes under the sanitizers
+}
+
+TEST(PofImport, ManyUnknownChunkKindsGiveAFewWarnings) {
+  file f;
+  for (int i = 0; i < 1000; ++i) {
+    char id[5];
+    std::snprintf(id, sizeof id, "X%03d", i);
+    f.chunk(id, body());
+  }
+  opened o = open_bytes(f.bytes());
+  ASSERT_EQ(o.result, 0);
+  EXPECT_EQ(o.warnings.size(), 17u);
+  EXPECT_TRUE(any_contains(o.warnings, "984 more"));
 }
 
 TEST(PofImport, ShuffledSubobjectNumbersAreMatchedByNumber) {

@@ -1,0 +1,391 @@
+#include "view_harness.h"
+
+#include <wx/filename.h>
+
+#include <cmath>
+
+#include "model/io/byte_writer.h"
+#include "support/temp_dir.h"
+#include "view/files/vp_builder.h"
+#include "view/model_render.h"
+
+namespace {
+
+const std::string kImages = std::string(HFG2_TEST_DATA) + "/view";
+
+class Scene : public ViewTest {
+ protected:
+  // Opens `m` the way the workspace does at the end of an open.
+  void open(hfg_file m, long vbo = 0) {
+    model = m;
+    owner.cfg.vbo = vbo;
+    owner.cfg.paths = {kImages};
+    if (view->disabled && view->frames_drawn == 0) {
+      view->init_gl();
+    } else {
+      view->disabled = false;
+      view->reload(true);
+    }
+    look_straight();
+  }
+  void look_straight() {
+    view->translation = {0, 0, -20};
+    view->rotation = {0, 0, 0};
+  }
+  bool grey(const std::vector<int>& c) { return c[0] > 40 && c[0] == c[1] && c[1] == c[2]; }
+  bool black(const std::vector<int>& c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+  int count_pixels(bool (*pred)(const std::vector<int>&)) {
+    int n = 0;
+    for (int y = 0; y < view->captured_height; ++y)
+      for (int x = 0; x < view->captured_width; ++x)
+        if (pred(pixel(x, y))) ++n;
+    return n;
+  }
+  static bool is_white(const std::vector<int>& c) { return c[0] == 255 && c[1] == 255 && c[2] == 255; }
+  static bool is_green(const std::vector<int>& c) { return c[1] > 150 && c[0] < 60 && c[2] < 60; }
+  static bool is_lit(const std::vector<int>& c) { return c[0] + c[1] + c[2] > 0; }
+};
+
+TEST_F(Scene, EmptyModelGivesABlackFrame) {
+  open(hfg_file());
+  view->grid = true;
+  draw();
+  save_frame("empty");
+  EXPECT_EQ(count_pixels(is_lit), 0);
+  EXPECT_GT(view->frames_drawn, 0);
+}
+
+TEST_F(Scene, DisabledViewDrawsNothing) {
+  open(one_square_model(-1, 0));
+  view->disabled = true;
+  const int before = view->frames_drawn;
+  view->render();
+  wxSizeEvent size(wxSize(100, 100));
+  view->GetEventHandler()->ProcessEvent(size);
+  EXPECT_EQ(view->frames_drawn, before);
+}
+
+TEST_F(Scene, SolidSquareAppearsInTheMiddle) {
+  open(one_square_model(-1, 0));
+  draw();
+  save_frame("solid_square");
+  EXPECT_TRUE(grey(pixel(160, 120))) << pixel(160, 120)[0];
+  EXPECT_TRUE(black(pixel(5, 5)));
+  EXPECT_TRUE(black(pixel(315, 235)));
+}
+
+TEST_F(Scene, TexturedSquareIsRed) {
+  open(one_square_model(0, 1));
+  ASSERT_GE(view->textures.get_id(0, texture_base), 1);
+  EXPECT_EQ(view->get_texture_path(0, texture_base), kImages + "/red_2x2.png");
+  draw();
+  save_frame("textured_square");
+  std::vector<int> c = pixel(160, 120);
+  EXPECT_GT(c[0], 40);
+  EXPECT_EQ(c[1], 0);
+  EXPECT_EQ(c[2], 0);
+}
+
+TEST_F(Scene, TextureFromAVpArchive) {
+  temp_dir d;
+  std::vector<std::uint8_t> png = read_bytes(kImages + "/red_2x2.png");
+  vp_builder vp;
+  vp.folder("data").add("VPHULL.PNG", std::string(png.begin(), png.end()));
+  write_bytes(d.file("textures.vp"), vp.build());
+  hfg_file m = one_square_model(0, 1);
+  m.textures[0] = "vphull";
+  model = m;
+  owner.cfg.paths = {d.path().string()};
+  view->init_gl();
+  look_straight();
+  EXPECT_EQ(view->get_texture_path(0, texture_base), d.file("textures.vp") + ":vphull.png");
+  draw();
+  std::vector<int> c = pixel(160, 120);
+  EXPECT_GT(c[0], 40);
+  EXPECT_EQ(c[1], 0);
+}
+
+TEST_F(Scene, TextureLoadReportsProgress) {
+  hfg_file m = one_square_model(0, 4);
+  open(m);
+  EXPECT_EQ(owner.total, 12);
+  ASSERT_GE(owner.messages.size(), 3u);
+  EXPECT_EQ(owner.messages[0], "Loading Texture \"red_2x2\"");
+  EXPECT_EQ(owner.messages[1], "Loading Texture \"red_2x2\"-shine");
+  EXPECT_EQ(owner.messages[2], "Loading Texture \"red_2x2\"-glow");
+  EXPECT_EQ(view->textures.get_id(-1, 0), -1);
+  EXPECT_EQ(view->textures.get_id(-2, 0), -1);
+  EXPECT_EQ(view->textures.get_id(4, 0), -1);
+  EXPECT_TRUE(view->textures.is_visible(99));
+  EXPECT_TRUE(view->get_texture_path(-5, 0).empty());
+}
+
+TEST_F(Scene, OutOfRangeTextureIndexDrawsUntextured) {
+  for (long vbo : {0L, 1L}) {
+    for (int bad : {5, -7}) {
+      open(one_square_model(bad, 1), vbo);
+      draw();
+      EXPECT_TRUE(grey(pixel(160, 120))) << "vbo " << vbo << " texture " << bad;
+    }
+  }
+}
+
+TEST_F(Scene, WireframeDrawsWhiteEdgesAndAnEmptyInside) {
+  hfg_file m = one_square_model(-1, 0);
+  m.wireframe = true;
+  for (long vbo : {0L, 1L}) {
+    open(m, vbo);
+    draw();
+    if (vbo == 0) save_frame("wireframe_square");
+    EXPECT_TRUE(black(pixel(160, 120))) << vbo;
+    int white_in_row = 0;
+    for (int x = 0; x < 320; ++x)
+      if (is_white(pixel(x, 120))) ++white_in_row;
+    EXPECT_GE(white_in_row, 2) << vbo;
+  }
+}
+
+TEST_F(Scene, VertexBuffersAndImmediateModeGiveTheSameImage) {
+  for (int texture : {0, -1}) {
+    open(one_square_model(texture, 1), 0);
+    std::vector<unsigned char> immediate = draw();
+    save_frame(texture < 0 ? "solid_immediate" : "textured_immediate");
+    open(one_square_model(texture, 1), 1);
+    ASSERT_TRUE(view->use_vbo);
+    ASSERT_FALSE(model.subobjects[0].solid_buffers.empty());
+    EXPECT_NE(model.subobjects[0].solid_buffers[texture < 0 ? 1 : 0].id, 0u);
+    std::vector<unsigned char> buffered = draw();
+    save_frame(texture < 0 ? "solid_buffered" : "textured_buffered");
+    ASSERT_EQ(immediate.size(), buffered.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < immediate.size(); ++i)
+      if (immediate[i] != buffered[i]) {
+        ++differing;
+        worst = std::max(worst, std::abs(immediate[i] - buffered[i]));
+      }
+    EXPECT_EQ(differing, 0) << "texture " << texture << ", largest difference " << worst;
+  }
+}
+
+TEST_F(Scene, PolygonsWithFewerThanThreeCornersAreSkipped) {
+  hfg_file m = one_square_model(-1, 1);
+  hfg_polygon two = square(5, 0), none;
+  two.verts.resize(2);
+  none.texture = 0;
+  m.subobjects[0].polygons = {two, none};
+  for (long vbo : {0L, 1L}) {
+    open(m, vbo);
+    draw();
+    EXPECT_EQ(count_pixels(is_lit), 0) << vbo;
+  }
+}
+
+TEST_F(Scene, ParentCyclesAndBadIndicesDrawWithoutRecursion) {
+  hfg_file m = one_square_model(-1, 0);
+  hfg_sobj child = m.subobjects[0];
+  child.offset = {100, 0, 0};  // out of view
+  child.parent = 0;
+  child.name = "child";
+  m.add_subobject(&child);
+  m.subobjects[0].parent = 1;  // 0 -> 1 -> 0
+  m.header.debris = {1, 42, -3};
+  for (long vbo : {0L, 1L}) {
+    open(m, vbo);
+    draw();
+    EXPECT_TRUE(grey(pixel(160, 120)));
+    model.active_subobject = 42;
+    draw();
+    model.active_subobject = 1;  // debris: every valid debris piece
+    draw();
+  }
+}
+
+TEST_F(Scene, OverlayPointsShowInTheirColours) {
+  open(one_square_model(-1, 0));
+  model.subobjects[0].polygons.clear();  // only the markers
+  overlay_point_set set;
+  overlay_point p;
+  p.position = {0, 0, 0};
+  p.radius = 2;
+  set.lists = {{p}};
+  set.flags = overlay_own_radius;
+  set.unselected_color = make_color(0, 255, 0);
+  set.selected_item_color = make_color(255, 0, 255);
+  view->set_overlay_points(set);
+  draw();
+  save_frame("overlay_point");
+  EXPECT_TRUE(is_green(pixel(160, 120))) << pixel(160, 120)[0] << "," << pixel(160, 120)[1];
+  view->selected_list = 0;
+  view->selected_item = 0;
+  draw();
+  std::vector<int> c = pixel(160, 120);
+  EXPECT_GT(c[0], 150);
+  EXPECT_GT(c[2], 150);
+  EXPECT_LT(c[1], 60);
+  set.flags |= overlay_hidden;
+  view->set_overlay_points(set);
+  draw();
+  EXPECT_EQ(count_pixels(is_lit), 0);
+}
+
+TEST_F(Scene, GridAndBspBoxesAddLines) {
+  hfg_file m = one_square_model(-1, 0);
+  m.subobjects[0].polygons.clear();
+  m.header.bbox_min = {-100, -100, -100};
+  m.header.bbox_max = {100, 100, 100};
+  open(m);
+  view->rotation = {30, 0, 0};
+  view->grid = true;
+  draw();
+  save_frame("grid");
+  EXPECT_GT(count_pixels(is_white), 200);
+  view->grid = false;
+
+  // A leaf box around the origin in the BSP cache.
+  std::vector<std::uint8_t> bytes;
+  auto i32 = [&](std::int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF));
+  };
+  auto f32 = [&](float f) {
+    std::int32_t v;
+    std::memcpy(&v, &f, 4);
+    i32(v);
+  };
+  i32(5);
+  i32(32);
+  for (float f : {-4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f}) f32(f);
+  i32(0);
+  i32(0);
+  model.bsp_cache.resize(1);
+  model.bsp_cache[0].size = static_cast<int>(bytes.size());
+  model.bsp_cache[0].data = std::make_shared<std::vector<std::uint8_t>>(bytes);
+  model.bsp_cache_valid = true;
+  model.draw_bsp_debug = true;
+  draw();
+  save_frame("bsp_debug");
+  EXPECT_GT(count_pixels(is_green), 50);
+  model.bsp_cache[0].size = 7;  // a broken entry draws nothing and stays inside
+  draw();
+  EXPECT_EQ(count_pixels(is_green), 0);
+}
+
+TEST_F(Scene, ShieldsAndInsigniaDrawWhenTheirChunksAreEdited) {
+  hfg_file m = one_square_model(-1, 0);
+  m.subobjects[0].polygons.clear();
+  hfg_shield_triangle t;
+  t.face_normal = {0, 0, 1};
+  t.corners[0] = {-5, 5, 0};
+  t.corners[1] = {5, 5, 0};
+  t.corners[2] = {0, -5, 0};
+  m.add_shield_triangle(&t);
+  hfg_insig in;
+  hfg_insig_face f;
+  f.point[0] = {-3, 3, 1};
+  f.point[1] = {3, 3, 1};
+  f.point[2] = {0, -3, 1};
+  f.u[1] = 1;
+  f.v[2] = 1;
+  in.faces.push_back(f);
+  m.add_insignia(&in);
+  open(m);
+  draw();
+  EXPECT_EQ(count_pixels(is_lit), 0);
+  view->chunk_type = wxGL_HBXCanvas::chunk_shld;
+  draw();
+  EXPECT_GT(count_pixels(is_lit), 20);
+  view->chunk_type = wxGL_HBXCanvas::chunk_insg;
+  overlay_point_set set;
+  set.detail_level = 0;
+  view->set_overlay_points(set);
+  ASSERT_NE(view->textures.emblem_id(), 0u);
+  draw();
+  save_frame("insignia");
+  EXPECT_GT(count_pixels(is_lit), 200);
+}
+
+TEST_F(Scene, TextureAndSubobjectOutlines) {
+  open(one_square_model(0, 1));
+  view->chunk_type = wxGL_HBXCanvas::chunk_txtr;
+  view->selected_item = 0;
+  draw();
+  save_frame("texture_outline");
+  int outline = 0;
+  for (int x = 0; x < 320; ++x) {
+    std::vector<int> c = pixel(x, 120);
+    if (c[0] == 255 && c[1] == 200 && c[2] == 200) ++outline;
+  }
+  EXPECT_GE(outline, 2);
+}
+
+TEST_F(Scene, OrthographicProjectionNeverCollapses) {
+  open(one_square_model(-1, 0));
+  view->perspective = 0;
+  view->translation = {0, 0, -100};
+  draw();
+  GLfloat m[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, m);
+  const double s = (std::log(101.0) - 100) / 1.25;
+  const double a = 320.0 / 240.0;
+  EXPECT_NEAR(m[0], 2 / (s * (-a) - s * a), 1e-5);
+  EXPECT_NEAR(m[14], -(50000.0 - 500.0) / (50000.0 + 500.0), 1e-5);
+  // Distance 0 used to give an empty view volume and an error on every frame.
+  view->translation = {0, 0, 0};
+  draw();
+  draw();
+  EXPECT_TRUE(gl_errors.empty());
+}
+
+TEST_F(Scene, EachGlErrorLocationIsReportedOnce) {
+  open(one_square_model(-1, 0));
+  ASSERT_TRUE(view->make_current());
+  for (int i = 0; i < 3; ++i) {
+    glEnable(0x7FFF);  // an invalid enum
+    gl_check("scene.cpp", 7);
+  }
+  ASSERT_EQ(gl_errors.size(), 1u);
+  EXPECT_EQ(gl_errors[0], "Warning OGL reported \"invalid enumerant\" at scene.cpp (7)\n please report this issue");
+  glEnable(0x7FFF);
+  gl_check("scene.cpp", 8);
+  EXPECT_EQ(gl_errors.size(), 2u);
+  gl_errors.clear();
+}
+
+TEST_F(Scene, InitWaitsForAnOpenInProgress) {
+  owner.opening = true;
+  model = one_square_model(-1, 0);
+  view->init_gl();
+  EXPECT_TRUE(view->disabled);
+  view->render();
+  EXPECT_EQ(view->frames_drawn, 0);
+  owner.opening = false;
+  view->disabled = false;
+  view->reload(true);
+  EXPECT_FLOAT_EQ(view->translation.z, -15);
+  view->render();
+  EXPECT_EQ(view->frames_drawn, 1);
+}
+
+TEST_F(Scene, BufferNamesAreOwnedByOneModel) {
+  open(one_square_model(-1, 1), 1);
+  const unsigned name = model.subobjects[0].solid_buffers[1].id;
+  ASSERT_NE(name, 0u);
+  {
+    hfg_file copy = model;  // a copy takes no names, so destroying it frees none
+    EXPECT_TRUE(copy.subobjects[0].solid_buffers.empty());
+  }
+  ASSERT_TRUE(view->make_current());
+  EXPECT_TRUE(glIsBuffer(name));
+  // Writing back an edited copy keeps the model's names; the change rebuilds them.
+  hfg_sobj edited = model.subobjects[0];
+  edited.solid_buffers.clear();
+  model.set_subobject(0, edited);
+  model.mark_subobject_changed(0);
+  EXPECT_NE(model.subobjects[0].solid_buffers[1].id, 0u);
+  draw();
+  EXPECT_TRUE(grey(pixel(160, 120)));
+  model.reset();
+  ASSERT_TRUE(view->make_current());
+  EXPECT_FALSE(glIsBuffer(name));
+}
+
+}  // namespace
