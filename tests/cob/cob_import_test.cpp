@@ -709,3 +709,35 @@ TEST(cob_import, ManyFacesAtOnePointStayFast) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(cob_import, GeometryFilterSplitsConcaveFacesWhenAsked) {
+  // An L-shaped hexagon in the COB y-z plane (the model's x-y plane).
+  auto scene = []() {
+    cob_file f;
+    f.add_group(scene_group("Hull", 6, 0));
+    f.add_polymodel(scene_mesh("h", 60, 6, {{0, 0, 0}, {0, 2, 0}, {0, 2, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}},
+                               {{0, 1, 2, 3, 4, 5}}));
+    f.add_material(scene_material(60, 0, "hull"));
+    return f;
+  };
+  cob_file plain = scene(), filtered = scene();
+  imported off, on;
+  import_scene(plain, off, 1.0f, false);
+  import_scene(filtered, on, 1.0f, true);
+  ASSERT_EQ(off.code, 0);
+  ASSERT_EQ(on.code, 0);
+  EXPECT_EQ(off.model.subobjects[0].polygons.size(), 1u);
+  const std::vector<hfg_polygon>& pieces = on.model.subobjects[0].polygons;
+  EXPECT_GT(pieces.size(), 1u);
+  std::size_t corners = 0;
+  for (const hfg_polygon& p : pieces) {
+    corners += p.verts.size();
+    EXPECT_EQ(p.texture, 0);
+  }
+  EXPECT_GE(corners, 6u);
+  EXPECT_TRUE(on.warnings.items().empty());
+}
+
+}  // namespace
