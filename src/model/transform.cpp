@@ -56,9 +56,11 @@ struct normal_rule {
   tolvar::matrix N;   // applied to normals
   bool by_inverse;    // N is the inverse transpose of M
   float abs_det;
+  bool identity;
 
   explicit normal_rule(const tolvar::matrix& M)
-      : N(M), by_inverse(false), abs_det(std::fabs(M.determinant())) {
+      : N(M), by_inverse(false), abs_det(std::fabs(M.determinant())),
+        identity(std::equal(M.m, M.m + 9, tolvar::matrix().m)) {
     if (abs_det > singular_limit) {
       tolvar::matrix inv_t = tolvar::invert(M).transpose();
       if (finite(inv_t)) {
@@ -77,6 +79,9 @@ float cube_root_scale(float abs_det) { return std::pow(abs_det, 0.33333334f); }
 // the cube root of |det M| instead of losing its radius.
 float glow_radius(float radius, const vector3d& n, const tolvar::matrix& M,
                   const normal_rule& rule) {
+  // The shifts between model and subobject coordinates use the identity;
+  // they must not wear the radius down by rounding.
+  if (rule.identity) return radius;
   float a = magnitude(n);
   if (!(a > 0.00001f)) return radius * cube_root_scale(rule.abs_det);
   if (rule.by_inverse) {

@@ -126,7 +126,11 @@ struct file_buffer {
     if (!f) return false;
     long n = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
-    if (n < 0 || n > (1L << 31) || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (n > (1L << 31)) {  // larger than any model this program can hold
+      std::fclose(f);
+      return false;
+    }
+    if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
       std::fclose(f);
       // Not a plain file: read it as a stream.
       if (!read_whole_file(path, fallback)) return false;
@@ -434,7 +438,10 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
     int size = 0;
     const std::uint8_t* data = nullptr;
     pof.get_subobject_bsp_data(i, size, data);
-    o.polygons.reserve(100);
+    // Room for as many polygons as the bytes could hold (the smallest
+    // polygon record is 56 bytes): bounded by the data itself, however many
+    // nearly empty subobjects a file holds, and no regrowth for real ones.
+    o.polygons.reserve(static_cast<std::size_t>(size) / 56);
     bsp_walk_result w = bsp_read_polygons(data, static_cast<std::size_t>(size), o.polygons);
     o.polygons.shrink_to_fit();
     const std::string who = "Subobject " + std::to_string(i) + " (\"" + s.name + "\")";

@@ -14,6 +14,8 @@ struct match_case {
   bool expected;
 };
 
+void PrintTo(const match_case& c, std::ostream* os) { *os << '"' << c.pattern << "\" vs \"" << c.text << '"'; }
+
 class wildcard_match_test : public ::testing::TestWithParam<match_case> {};
 
 TEST_P(wildcard_match_test, matches_as_expected) {

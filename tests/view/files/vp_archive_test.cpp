@@ -103,6 +103,8 @@ struct header_case {
   int expected;
 };
 
+void PrintTo(const header_case& c, std::ostream* os) { *os << c.label; }
+
 class vp_header_test : public ::testing::TestWithParam<header_case> {};
 
 TEST_P(vp_header_test, status_and_entries) {

@@ -1,0 +1,93 @@
+// Helpers for the headless tests of the application core: a handler that
+// records the progress events it receives, a presenter that records the
+// message boxes asked for, and a pump that delivers queued events on the
+// test (GUI) thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/event.h>
+
+#include "app/gui_requests.h"
+#include "app/progress_channel.h"
+
+struct progress_record {
+  enum kind_t { start, update, end };
+  kind_t kind = start;
+  int id = 0;
+  float percent = 0;
+  int total = 0, done = 0;
+  std::string message;
+  bool error = false;
+  int error_code = 0;
+  bool flag = false;
+};
+
+class recording_handler : public wxEvtHandler {
+ public:
+  recording_handler() {
+    Bind(PROGRESS_START, [this](wxAsyncProgressStartEvt& e) {
+      progress_record r;
+      r.kind = progress_record::start;
+      r.id = e.GetId();
+      records.push_back(r);
+    });
+    Bind(PROGRESS_UPDATE, [this](wxAsyncProgressUpdateEvt& e) {
+      progress_record r;
+      r.kind = progress_record::update;
+      r.id = e.GetId();
+      r.percent = e.percent;
+      r.total = e.total;
+      r.done = e.done;
+      r.message = e.get_message();
+      records.push_back(r);
+    });
+    Bind(PROGRESS_END, [this](wxAsyncProgressEndEvt& e) {
+      progress_record r;
+      r.kind = progress_record::end;
+      r.id = e.GetId();
+      r.message = e.get_message();
+      r.error = e.error;
+      r.error_code = e.error_code;
+      r.flag = e.flag;
+      records.push_back(r);
+      if (on_end) on_end(r);
+    });
+  }
+  bool ended() const { return !records.empty() && records.back().kind == progress_record::end; }
+  const progress_record& last() const { return records.back(); }
+
+  std::vector<progress_record> records;
+  std::function<void(const progress_record&)> on_end;
+};
+
+struct shown_box {
+  std::string caption, text;
+};
+
+class recording_presenter : public message_presenter {
+ public:
+  void show_message(const wxString& caption, const wxString& text) override {
+    boxes.push_back({caption.utf8_str().data(), text.utf8_str().data()});
+  }
+  std::vector<shown_box> boxes;
+};
+
+// Delivers queued events until pred holds or the time is up; true when it held.
+inline bool pump_until(const std::function<bool()>& pred,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    wxMilliSleep(1);
+  }
+}
+
+inline void pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }

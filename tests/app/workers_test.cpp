@@ -1,0 +1,494 @@
+#include "app/model_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/gui_requests.h"
+#include "app/progress_channel.h"
+#include "app/settings.h"
+#include "app_test_support.h"
+#include "model/result_messages.h"
+#include "support/model_fixtures.h"
+#include "support/temp_dir.h"
+#include "tools/model_dump.h"
+
+namespace {
+
+// What every failed open leaves: a model as reset() makes it.
+std::string reset_dump() {
+  hfg_file m;
+  m.reset();
+  return dump_model(m);
+}
+const std::string empty_dump = reset_dump();
+
+// Runs one open or save through a real worker thread with a test channel
+// and returns the end event; boxes asked for land in `presenter`.
+class worker_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    close_settings();
+    options.requests = &relay;
+    options.start_delay_ms = 0;
+  }
+  void TearDown() override {
+    relay.close();
+    workers.wait_all();
+    close_settings();
+  }
+
+  progress_record run(bool save, hfg_file& model, const std::string& path, const worker_options& o) {
+    recording_handler h;
+    auto* channel = new wxAsyncProgress(&h, save ? ID_PROGRESS_SAVE : ID_PROGRESS_OPEN, false);
+    std::unique_ptr<model_worker> w;
+    if (save)
+      w = std::make_unique<wxHFG2SaveThread>(&model, path, channel, o);
+    else
+      w = std::make_unique<wxHFG2OpenThread>(&model, path, channel, true, o);
+    EXPECT_TRUE(workers.start(std::move(w)));
+    EXPECT_TRUE(pump_until([&] { return h.ended(); }));
+    workers.reap();
+    EXPECT_FALSE(workers.busy());
+    EXPECT_EQ(h.records.front().kind, progress_record::start);
+    return h.ended() ? h.last() : progress_record();
+  }
+  progress_record open(hfg_file& model, const std::string& path) { return run(false, model, path, options); }
+  progress_record save(hfg_file& model, const std::string& path) { return run(true, model, path, options); }
+
+  temp_dir dir;
+  recording_presenter presenter;
+  gui_request_relay relay{&presenter};
+  worker_set workers;
+  worker_options options;
+};
+
+TEST_F(worker_test, hbx_saves_and_opens_through_the_workers) {
+  hfg_file rich = make_rich_model();
+  std::string path = dir.file("ship.hbx");
+  progress_record saved = save(rich, path);
+  EXPECT_FALSE(saved.error);
+  EXPECT_EQ(saved.error_code, 0);
+  EXPECT_FALSE(saved.flag);
+
+  hfg_file direct;
+  ASSERT_EQ(direct.load_hbx(path, nullptr), 0);
+  hfg_file opened;
+  progress_record r = open(opened, path);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(dump_model(opened), dump_model(direct));
+  EXPECT_NE(dump_model(opened), empty_dump);
+  EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST_F(worker_test, extension_is_matched_without_regard_to_case) {
+  std::filesystem::copy_file(std::string(HFG2_TEST_DATA) + "/sample.hbx", dir.file("SHIP.HBX"));
+  hfg_file m;
+  EXPECT_FALSE(open(m, dir.file("SHIP.HBX")).error);
+  EXPECT_NE(dump_model(m), empty_dump);
+}
+
+struct hbx_failure {
+  const char* label;
+  std::vector<std::uint8_t> bytes;  // empty: no file at all
+  int code;
+  const char* message;
+};
+
+void PrintTo(const hbx_failure& c, std::ostream* os) { *os << c.label; }
+
+class hbx_open_failure_test : public worker_test, public ::testing::WithParamInterface<hbx_failure> {};
+
+TEST_P(hbx_open_failure_test, gives_its_message_and_an_empty_model) {
+  const hbx_failure& c = GetParam();
+  std::string path = dir.file("bad.hbx");
+  if (!c.bytes.empty()) write_bytes(path, c.bytes);
+  hfg_file m = make_rich_model();  // a failed open never leaves old or partial data
+  progress_record r = open(m, path);
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.error_code, c.code);
+  EXPECT_EQ(r.message, c.message);
+  EXPECT_EQ(dump_model(m), empty_dump);
+}
+
+std::vector<std::uint8_t> truncated_sample() {
+  std::vector<std::uint8_t> b = read_bytes(std::string(HFG2_TEST_DATA) + "/sample.hbx");
+  b.resize(b.size() / 2);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, hbx_open_failure_test,
+    ::testing::Values(hbx_failure{"missing", {}, 1, "Could not open file"},
+                      hbx_failure{"signature", {'A', 'B', 'C', 'D', 0, 0, 0, 0}, 2, "File Signature is not HBX"},
+                      hbx_failure{"version", {'H', 'B', 'X', '1', 99, 0, 0, 0}, 3, "Unsupported HBX Version"},
+                      hbx_failure{"truncated", truncated_sample(), 4, "HBX file is damaged"}),
+    [](const ::testing::TestParamInfo<hbx_failure>& i) { return std::string(i.param.label); });
+
+TEST_F(worker_test, failed_save_keeps_the_model_and_says_why) {
+  hfg_file rich = make_rich_model();
+  std::string before = dump_model(rich);
+  progress_record r = save(rich, dir.file("no/such/folder/ship.hbx"));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.error_code, 1);
+  EXPECT_EQ(r.message, "Could not open file for writing");
+  EXPECT_EQ(dump_model(rich), before);
+}
+
+TEST_F(worker_test, unsupported_names_ask_for_one_box_and_end_without_error) {
+  hfg_file m = make_rich_model();
+  std::string before = dump_model(m);
+  progress_record r = open(m, dir.file("notes.txt"));
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.error_code, 0);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].caption, "Error");
+  EXPECT_EQ(presenter.boxes[0].text, "You have selected a non-supported file format");
+
+  // ".scn" opens through the COB reader but is never written.
+  r = save(m, dir.file("scene.scn"));
+  EXPECT_FALSE(r.error);
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_EQ(presenter.boxes[1].text, "You have selected a non-supported file format");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("scene.scn")));
+  EXPECT_EQ(dump_model(m), before);
+}
+
+// Converters that record what they were given and return a chosen code.
+struct stub_calls {
+  std::vector<std::string> calls;  // "load_pof path" ...
+  float scale = 0;
+  bool filter = false, mx = false, my = false, mz = false;
+  int helpers = -9, props = -9;
+  int code = 0;
+  bool compile_error = false;
+  std::vector<std::string> warnings;
+};
+
+model_converters stub_converters(stub_calls& s) {
+  model_converters c;
+  auto warn = [&s](warning_sink* w) {
+    for (const std::string& t : s.warnings)
+      if (w) w->warn(t);
+  };
+  c.load_hbx = [&s](hfg_file&, const std::string& p, AsyncProgress*) {
+    s.calls.push_back("load_hbx " + p);
+    return s.code;
+  };
+  c.load_pof = [&s, warn](hfg_file& m, const std::string& p, AsyncProgress*, warning_sink* w) {
+    s.calls.push_back("load_pof " + p);
+    warn(w);
+    m.add_texture("partial");
+    return s.code;
+  };
+  c.load_cob = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, float scale, bool f, warning_sink* w) {
+    s.calls.push_back("load_cob " + p);
+    s.scale = scale;
+    s.filter = f;
+    warn(w);
+    return s.code;
+  };
+  c.load_dae = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool x, bool y, bool z, warning_sink* w) {
+    s.calls.push_back("load_dae " + p);
+    s.mx = x, s.my = y, s.mz = z;
+    warn(w);
+    return s.code;
+  };
+  c.save_hbx = [&s](hfg_file&, const std::string& p, AsyncProgress*) {
+    s.calls.push_back("save_hbx " + p);
+    return s.code;
+  };
+  c.save_pof = [&s](hfg_file&, const std::string& p, AsyncProgress*, bool* err) {
+    s.calls.push_back("save_pof " + p);
+    *err = s.compile_error;
+    return s.code;
+  };
+  c.save_cob = [&s](hfg_file&, const std::string& p, AsyncProgress*, float scale) {
+    s.calls.push_back("save_cob " + p);
+    s.scale = scale;
+    return s.code;
+  };
+  c.save_dae = [&s](hfg_file&, const std::string& p, AsyncProgress*, int h, int ph) {
+    s.calls.push_back("save_dae " + p);
+    s.helpers = h, s.props = ph;
+    return s.code;
+  };
+  return c;
+}
+
+class stub_worker_test : public worker_test {
+ protected:
+  void SetUp() override {
+    worker_test::SetUp();
+    conv = stub_converters(stub);
+    options.converters = &conv;
+  }
+  stub_calls stub;
+  model_converters conv;
+};
+
+TEST_F(stub_worker_test, converter_is_chosen_by_the_file_names_own_extension) {
+  hfg_file m;
+  // A folder whose name holds ".hbx" does not make a POF file an HBX file.
+  std::string pof_in_hbx_folder = dir.file("old.hbx/ship.pof");
+  open(m, pof_in_hbx_folder);
+  save(m, pof_in_hbx_folder);
+  open(m, dir.file("Scene.SCN"));
+  open(m, dir.file("a.cob"));
+  open(m, dir.file("a.Dae"));
+  save(m, dir.file("a.DAE"));
+  save(m, dir.file("a.cob"));
+  save(m, dir.file("a.hbx"));
+  open(m, dir.file("a.pof.txt"));
+  EXPECT_EQ(stub.calls, (std::vector<std::string>{
+                            "load_pof " + pof_in_hbx_folder, "save_pof " + pof_in_hbx_folder,
+                            "load_cob " + dir.file("Scene.SCN"), "load_cob " + dir.file("a.cob"),
+                            "load_dae " + dir.file("a.Dae"), "save_dae " + dir.file("a.DAE"),
+                            "save_cob " + dir.file("a.cob"), "save_hbx " + dir.file("a.hbx")}));
+  EXPECT_EQ(presenter.boxes.size(), 1u);  // a.pof.txt
+}
+
+TEST_F(stub_worker_test, converters_get_the_settings_defaults_when_keys_are_absent) {
+  hfg_file m;
+  open(m, dir.file("a.cob"));
+  EXPECT_EQ(stub.scale, 1.0f);
+  EXPECT_TRUE(stub.filter);
+  open(m, dir.file("a.dae"));
+  EXPECT_FALSE(stub.mx || stub.my || stub.mz);
+  save(m, dir.file("a.dae"));
+  EXPECT_EQ(stub.helpers, 1);
+  EXPECT_EQ(stub.props, 0);
+}
+
+TEST_F(stub_worker_test, converters_get_the_stored_settings) {
+  {
+    settings_access s;
+    s.write("/convoptions/", "cobscale", 2.5);
+    s.write("/convoptions/", "use_geometry_filter", 0L);
+    s.write("/collada_options/", "mirror_y", 2L);
+    s.write("/collada_options/", "export_helpers", 0L);
+    s.write("/collada_options/", "export_properties_as_helpers", 1L);
+  }
+  hfg_file m;
+  open(m, dir.file("a.scn"));
+  EXPECT_EQ(stub.scale, 2.5f);
+  EXPECT_FALSE(stub.filter);
+  save(m, dir.file("b.cob"));
+  EXPECT_EQ(stub.scale, 2.5f);
+  open(m, dir.file("a.dae"));
+  EXPECT_FALSE(stub.mx);
+  EXPECT_TRUE(stub.my);
+  EXPECT_FALSE(stub.mz);
+  save(m, dir.file("a.dae"));
+  EXPECT_EQ(stub.helpers, 0);
+  EXPECT_EQ(stub.props, 1);
+}
+
+struct message_case {
+  bool save;
+  const char* file;
+  int code;
+  const char* message;
+};
+
+void PrintTo(const message_case& c, std::ostream* os) {
+  *os << (c.save ? "save " : "open ") << c.file << " code " << c.code;
+}
+
+class worker_message_test : public stub_worker_test, public ::testing::WithParamInterface<message_case> {};
+
+TEST_P(worker_message_test, each_code_gets_its_text) {
+  const message_case& c = GetParam();
+  stub.code = c.code;
+  hfg_file m = make_rich_model();
+  std::string before = dump_model(m);
+  progress_record r = c.save ? save(m, dir.file(c.file)) : open(m, dir.file(c.file));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.error_code, c.code);
+  EXPECT_EQ(r.message, c.message);
+  if (c.save)
+    EXPECT_EQ(dump_model(m), before);
+  else
+    EXPECT_EQ(dump_model(m), empty_dump);
+}
+
+const char* const no_detail =
+    "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", \"shield*\" or \"debris*\").";
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, worker_message_test,
+    ::testing::Values(
+        message_case{false, "a.hbx", 2, "File Signature is not HBX"},
+        message_case{false, "a.hbx", 7, "No error message exists for this error, bitch at veldo!"},
+        message_case{false, "a.pof", 1, "Could not open file"},
+        message_case{false, "a.pof", 4, "POF file is damaged"},
+        message_case{false, "a.cob", -1, "No groups defined"},
+        message_case{false, "a.cob", -3, "Insig mesh is not triangulated"},
+        message_case{false, "a.cob", -5, "Geometry group contained no polymodels"},
+        message_case{false, "a.scn", -6, no_detail},
+        message_case{false, "a.cob", -8, "Could not open file"},
+        message_case{false, "a.dae", 1, "Could not open file"},
+        message_case{false, "a.dae", 2, "No detail0 found"},
+        message_case{false, "a.dae", 3, "No error message exists for this error, bitch at veldo!"},
+        message_case{false, "a.pof", converter_not_built, converter_not_built_message},
+        message_case{true, "a.hbx", 1, "Could not open file for writing"},
+        message_case{true, "a.pof", 1, "POF Save Failed"},
+        message_case{true, "a.pof", 2, "BSP Compilation Error Occured"},
+        message_case{true, "a.cob", 1, "COB Save Failed"},
+        message_case{true, "a.dae", 1, "Collada Save Failed"},
+        message_case{true, "a.cob", 5, "No error message exists for this error, bitch at veldo!"}),
+    [](const ::testing::TestParamInfo<message_case>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(stub_worker_test, warnings_reach_the_user_in_one_box_after_the_import) {
+  stub.warnings = {"polygon 4 of subobject hull could not be split", "node gunbank00 ignored"};
+  hfg_file m;
+  progress_record r = open(m, dir.file("a.pof"));
+  EXPECT_FALSE(r.error);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].caption, "Message");
+  EXPECT_EQ(presenter.boxes[0].text, "polygon 4 of subobject hull could not be split\nnode gunbank00 ignored");
+
+  stub.warnings.clear();
+  for (int i = 0; i < 40; ++i) stub.warnings.push_back("w" + std::to_string(i));
+  open(m, dir.file("a.dae"));
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  const std::string& text = presenter.boxes[1].text;
+  EXPECT_EQ(text.substr(0, 6), "w0\nw1\n");
+  EXPECT_NE(text.find("w29\n... and 10 more"), std::string::npos);
+  EXPECT_EQ(text.find("w30"), std::string::npos);
+}
+
+TEST_F(stub_worker_test, compile_error_flag_belongs_to_its_own_save) {
+  hfg_file m;
+  stub.compile_error = true;
+  EXPECT_TRUE(save(m, dir.file("a.pof")).flag);
+  EXPECT_FALSE(save(m, dir.file("a.hbx")).flag);
+  stub.compile_error = false;
+  EXPECT_FALSE(save(m, dir.file("a.pof")).flag);
+}
+
+TEST_F(stub_worker_test, import_channel_is_polled_and_a_box_is_answered_while_polling) {
+  // The synchronous load for an import: the worker does not own the
+  // channel, the creator polls it while thread events are delivered.
+  recording_handler h;
+  auto* channel = new wxAsyncProgress(&h, ID_PROGRESS_IMPORT, false);
+  hfg_file second;
+  ASSERT_TRUE(workers.start(std::make_unique<wxHFG2OpenThread>(&second, dir.file("x.unknown"), channel, false, options)));
+  ASSERT_TRUE(pump_until([&] { return channel->is_finished(); }));
+  EXPECT_FALSE(channel->has_error());
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+  workers.wait_all();
+  EXPECT_FALSE(h.ended());  // the channel is still alive
+  delete channel;
+  ASSERT_TRUE(pump_until([&] { return h.ended(); }));
+}
+
+TEST_F(stub_worker_test, workers_wait_a_second_before_they_start) {
+  options.start_delay_ms = 1000;
+  hfg_file m;
+  auto t0 = std::chrono::steady_clock::now();
+  open(m, dir.file("a.pof"));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(950));
+  EXPECT_EQ(stub.calls.size(), 1u);
+}
+
+TEST_F(stub_worker_test, a_worker_stopped_during_its_delay_touches_nothing) {
+  options.start_delay_ms = 60000;
+  recording_handler h;
+  hfg_file m;
+  ASSERT_TRUE(workers.start(std::make_unique<wxHFG2SaveThread>(
+      &m, dir.file("a.pof"), new wxAsyncProgress(&h, ID_PROGRESS_SAVE, false), options)));
+  EXPECT_TRUE(workers.busy());
+  auto t0 = std::chrono::steady_clock::now();
+  workers.stop_all();
+  workers.wait_all();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_FALSE(workers.busy());
+  EXPECT_TRUE(stub.calls.empty());
+  ASSERT_TRUE(pump_until([&] { return h.ended(); }));
+  EXPECT_FALSE(h.last().error);
+}
+
+TEST_F(stub_worker_test, busy_until_the_channel_is_released) {
+  std::atomic<bool> release{false};
+  conv.load_pof = [&](hfg_file&, const std::string&, AsyncProgress*, warning_sink*) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+  };
+  recording_handler h;
+  hfg_file m;
+  ASSERT_TRUE(workers.start(std::make_unique<wxHFG2OpenThread>(
+      &m, dir.file("a.pof"), new wxAsyncProgress(&h, ID_PROGRESS_OPEN, false), true, options)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pump();
+  EXPECT_TRUE(workers.busy());
+  EXPECT_FALSE(h.ended());
+  release = true;
+  ASSERT_TRUE(pump_until([&] { return h.ended(); }));
+  workers.reap();
+  EXPECT_FALSE(workers.busy());
+}
+
+TEST_F(stub_worker_test, closing_the_relay_releases_a_worker_waiting_for_a_box) {
+  recording_handler h;
+  hfg_file m;
+  ASSERT_TRUE(workers.start(std::make_unique<wxHFG2OpenThread>(
+      &m, dir.file("a.weird"), new wxAsyncProgress(&h, ID_PROGRESS_OPEN, false), true, options)));
+  // Nobody delivers the request; the window closes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  relay.close();
+  workers.wait_all();
+  pump();
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_TRUE(h.ended());
+}
+
+// Real format libraries, when this build has them: a damaged file gives the
+// table's text for the code its reader returns, and an empty model.
+[[maybe_unused]] void expect_clean_failure(const progress_record& r, model_format f, const hfg_file& m) {
+  EXPECT_TRUE(r.error);
+  EXPECT_NE(r.error_code, 0);
+  EXPECT_EQ(r.message, open_result_message(f, r.error_code));
+  EXPECT_EQ(dump_model(m), empty_dump);
+}
+
+#ifdef HFG2_HAVE_POF
+TEST_F(worker_test, truncated_pof_fails_cleanly) {
+  // A texture chunk that announces 100 bytes and holds 6.
+  write_bytes(dir.file("cut.pof"),
+              {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X', 'T', 'R', 100, 0, 0, 0, 2, 0, 0, 0, 4, 0});
+  hfg_file m;
+  expect_clean_failure(open(m, dir.file("cut.pof")), model_format::pof, m);
+  hfg_file n;
+  progress_record r = open(n, dir.file("missing.pof"));
+  EXPECT_EQ(r.error_code, 1);
+  EXPECT_EQ(r.message, "Could not open file");
+}
+#endif
+
+#ifdef HFG2_HAVE_COB
+TEST_F(worker_test, truncated_cob_fails_cleanly) {
+  std::vector<std::uint8_t> b = read_bytes(std::string(HFG2_CORPUS) + "/cob/molecule.cob");
+  ASSERT_GT(b.size(), 100u);
+  b.resize(b.size() / 3);
+  write_bytes(dir.file("cut.cob"), b);
+  hfg_file m;
+  expect_clean_failure(open(m, dir.file("cut.cob")), model_format::cob, m);
+}
+#endif
+
+#ifdef HFG2_HAVE_COLLADA
+TEST_F(worker_test, truncated_dae_fails_cleanly) {
+  std::vector<std::uint8_t> b = read_bytes(std::string(HFG2_CORPUS) + "/dae/duck.dae");
+  ASSERT_GT(b.size(), 100u);
+  b.resize(b.size() / 3);
+  write_bytes(dir.file("cut.dae"), b);
+  hfg_file m;
+  expect_clean_failure(open(m, dir.file("cut.dae")), model_format::dae, m);
+}
+#endif
+
+}  // namespace
