@@ -21,6 +21,10 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
     case model_format::scn:
       return model.load_cob(path, &progress, 1.0f, true, warnings);
 #endif
+#ifdef HFG2_HAVE_COLLADA
+    case model_format::dae:
+      return model.load_dae(path, &progress, false, false, false, warnings);
+#endif
     default:
       return format_not_built;
   }
@@ -42,6 +46,10 @@ int save_model(hfg_file& model, const std::string& path, model_format f) {
 #ifdef HFG2_HAVE_COB
     case model_format::cob:
       return model.save_cob(path, &progress, 1.0f);
+#endif
+#ifdef HFG2_HAVE_COLLADA
+    case model_format::dae:
+      return model.save_dae(path, &progress, 1, 0);
 #endif
     default:
       return format_not_built;

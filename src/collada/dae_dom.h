@@ -1,0 +1,53 @@
+// The small layer between the COLLADA code and COLLADA DOM 2.5: the session
+// every DOM use runs in (C numeric locale on this thread, the DOM's own
+// messages routed to a warning sink), element queries by element name, and
+// number readers that take the DOM's already parsed values of typed
+// elements.
+#pragma once
+
+#include <locale.h>
+
+#include <string>
+#include <vector>
+
+#include <dae.h>
+
+#include "model/warning_sink.h"
+
+// For its lifetime: the DOM parses and prints numbers with the C library,
+// which follows LC_NUMERIC, so this thread uses the "C" numeric conventions
+// (other threads keep theirs); and the DOM's error messages go to `sink`
+// (dropped when it is null) instead of the standard output.
+class dae_session {
+ public:
+  explicit dae_session(warning_sink* sink);
+  ~dae_session();
+  dae_session(const dae_session&) = delete;
+  dae_session& operator=(const dae_session&) = delete;
+
+ private:
+  locale_t c_numeric_ = nullptr;
+  locale_t previous_ = nullptr;
+  warning_sink* previous_sink_ = nullptr;
+};
+
+// The element's own name ("node", "triangles", "user_properties").
+std::string dae_element_name(daeElement* e);
+bool dae_is(daeElement* e, const char* name);
+// The first child with that element name, or null.
+daeElement* dae_child(daeElement* e, const char* name);
+std::vector<daeElement*> dae_children(daeElement* e);
+// Child elements named "node", in document order.
+std::vector<daeElement*> dae_child_nodes(daeElement* e);
+// The first element of that name below e (depth first), or null.
+daeElement* dae_descendant(daeElement* e, const char* name);
+std::string dae_attribute(daeElement* e, const char* name);
+std::string dae_text(daeElement* e);
+
+// The numbers an element holds: the DOM's parsed values for the typed
+// elements (float_array, translate, scale, rotate, matrix, p, vcount), else
+// the character data read as whitespace-separated numbers. Reading stops at
+// `max` values when max >= 0.
+std::vector<double> dae_numbers(daeElement* e, long long max = -1);
+// The same for index lists (p, vcount); values below 0 are kept as -1.
+std::vector<long long> dae_indices(daeElement* e);

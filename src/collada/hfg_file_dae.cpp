@@ -1,0 +1,22 @@
+// The model's COLLADA entry points, called by the open and save workers.
+#include "collada/dae_dom.h"
+#include "collada/dae_exporter.h"
+#include "collada/dae_handler.h"
+#include "model/hfg_file.h"
+
+int hfg_file::load_dae(const std::string& path, AsyncProgress* progress, bool mirror_x, bool mirror_y,
+                       bool mirror_z, warning_sink* warnings) {
+  DAEHandler handler(path, this, progress, mirror_x, mirror_y, mirror_z, warnings);
+  int result = handler.populate_model();
+  repair_parents(warnings);
+  return result;
+}
+
+int hfg_file::save_dae(const std::string& path, AsyncProgress* progress, int export_helpers,
+                       int export_properties_as_helpers) {
+  // Numbers are handed to the DOM as text and parsed by it: the C numeric
+  // conventions hold while the document is built and written.
+  dae_session session(nullptr);
+  DAEExporter exporter(path, this, export_helpers, export_properties_as_helpers, progress);
+  return exporter.export_model();
+}

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collada/dae_text.h"
+#include "dae_test_util.h"
+
+namespace {
+
+void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+struct axis_case {
+  const char* name;
+  const char* up;
+  bool mirror_x;
+  vector3d corner;  // model point of the document point (1, 2, 3)
+};
+
+class DaeAxes : public ::testing::TestWithParam<axis_case> {};
+
+TEST_P(DaeAxes, DocumentPointConvertsByUpAxis) {
+  const axis_case& c = GetParam();
+  dae_import r = import_dae_text(dae_document(dae_node("detail0", "tri"), one_triangle_library(), c.up), c.mirror_x);
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_subobject_count(), 1);
+  ASSERT_EQ(r.model.subobjects[0].polygons.size(), 1u);
+  // The document's first corner lands in the last slot.
+  expect_near(r.model.subobjects[0].polygons[0].verts[2].point, c.corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpAxes, DaeAxes,
+    ::testing::Values(axis_case{"YUp", "Y_UP", false, {-1, -2, 3}}, axis_case{"ZUp", "Z_UP", false, {-1, 3, 2}},
+                      axis_case{"NoUpAxis", "", false, {-1, -2, 3}},
+                      axis_case{"ZUpMirrorX", "Z_UP", true, {1, 3, 2}},
+                      // X up: the document's (1, 2, 3) is (-2, 1, 3) in a Y-up one.
+                      axis_case{"XUp", "X_UP", false, {2, -1, 3}}),
+    [](const ::testing::TestParamInfo<axis_case>& i) { return std::string(i.param.name); });
+
+TEST(DaeImport, XUpDirectionsAreNotZero) {
+  std::string eye = "<node id=\"eyepoint01\" name=\"eyepoint01\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>";
+  dae_import r = import_dae_text(dae_document(dae_node("detail0", "tri") + eye, one_triangle_library(), "X_UP"));
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_eye_count(), 1);
+  // X is up: the model's up direction, as in a Y-up document.
+  expect_near(r.model.eyes[0].normal, make_vector(0, -1, 0));
+}
+
+TEST(DaeImport, TrianglesAndPolylistsReverseTheirCorners) {
+  std::string positions = "0 0 0 1 0 0 0 1 0 1 1 0";
+  std::string lib = "<library_geometries>" +
+                    dae_geometry("g", positions, 12, dae_triangles("g", 2, "0 1 2 2 1 3")) +
+                    dae_geometry("q", positions, 12,
+                                 "<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#q-vtx\" "
+                                 "offset=\"0\"/><vcount>4 3</vcount><p>0 1 3 2 0 1 2</p></polylist>") +
+                    "</library_geometries>";
+  dae_import r = import_dae_text(
+      dae_document(dae_node("detail0", "g") + dae_node("detail1", "q"), lib, "Y_UP"));
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_subobject_count(), 2);
+  const hfg_sobj& a = r.model.subobjects[0];
+  ASSERT_EQ(a.polygons.size(), 2u);
+  // Y_UP: (x, y, z) -> (-x, -y, z); positions 2, 1, 0 and 3, 1, 2 in the slots.
+  expect_near(a.polygons[0].verts[0].point, make_vector(0, -1, 0));
+  expect_near(a.polygons[0].verts[1].point, make_vector(-1, 0, 0));
+  expect_near(a.polygons[0].verts[2].point, make_vector(0, 0, 0));
+  expect_near(a.polygons[1].verts[0].point, make_vector(-1, -1, 0));
+  for (const hfg_polygon_vertex& v : a.polygons[0].verts) EXPECT_EQ(v.smoothing, 180);
+  // Without normals the face normal comes from the corners and is a unit vector.
+  EXPECT_NEAR(magnitude(a.polygons[0].normal), 1.0f, 1e-5f);
+  const hfg_sobj& b = r.model.subobjects[1];
+  ASSERT_EQ(b.polygons.size(), 2u);
+  EXPECT_EQ(b.polygons[0].verts.size(), 4u);
+  EXPECT_EQ(b.polygons[1].verts.size(), 3u);
+  expect_near(b.polygons[0].verts[3].point, make_vector(0, 0, 0));
+  expect_near(b.polygons[0].verts[0].point, make_vector(0, -1, 0));
+}
+
+// The check-12 document: subobject at offset (1, 2, 3), one textured triangle.
+std::string textured_triangle_document() {
+  std::string lib =
+      "<library_images><image id=\"hull-img\"><init_from>textures/hull.tga</init_from></image></library_images>"
+      "<library_effects><effect id=\"hull-fx\"><profile_COMMON><newparam sid=\"s\"><surface type=\"2D\">"
+      "<init_from>hull-img</init_from></surface></newparam><technique sid=\"t\"><phong/></technique>"
+      "</profile_COMMON></effect></library_effects>"
+      "<library_materials><material id=\"hull-mat\"><instance_effect url=\"#hull-fx\"/></material></library_materials>"
+      "<library_geometries><geometry id=\"g\"><mesh>"
+      "<source id=\"g-pos\"><float_array id=\"g-pos-a\" count=\"9\">-0 1 0 -0 0 1 -1 0 0</float_array>"
+      "<technique_common><accessor source=\"#g-pos-a\" count=\"3\" stride=\"3\"><param name=\"X\"/><param name=\"Y\"/>"
+      "<param name=\"Z\"/></accessor></technique_common></source>"
+      "<source id=\"g-n\"><float_array id=\"g-n-a\" count=\"3\">-0 1 0</float_array><technique_common>"
+      "<accessor source=\"#g-n-a\" count=\"1\" stride=\"3\"><param name=\"X\"/><param name=\"Y\"/><param name=\"Z\"/>"
+      "</accessor></technique_common></source>"
+      "<source id=\"g-uv\"><float_array id=\"g-uv-a\" count=\"6\">0 0 1 1 0 1</float_array><technique_common>"
+      "<accessor source=\"#g-uv-a\" count=\"3\" stride=\"2\"><param name=\"S\"/><param name=\"T\"/></accessor>"
+      "</technique_common></source>"
+      "<vertices id=\"g-v\"><input semantic=\"POSITION\" source=\"#g-pos\"/></vertices>"
+      "<triangles count=\"1\" material=\"hull-mat\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"0\"/>"
+      "<input semantic=\"NORMAL\" source=\"#g-n\" offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#g-uv\" "
+      "offset=\"2\"/><p>0 0 0 1 0 1 2 0 2</p></triangles></mesh></geometry></library_geometries>";
+  std::string node =
+      "<node id=\"detail0\" name=\"detail0\"><translate>-1 3 2</translate><instance_geometry url=\"#g\">"
+      "<bind_material><technique_common><instance_material symbol=\"hull-mat\" target=\"#hull-mat\"/>"
+      "</technique_common></bind_material></instance_geometry></node>";
+  return dae_document(node, lib);
+}
+
+TEST(DaeImport, GeometryMaterialsBoundsAndMass) {
+  dae_import r = import_dae_text(textured_triangle_document());
+  ASSERT_EQ(r.result, 0) << (r.warnings.empty() ? "" : r.warnings[0]);
+  EXPECT_TRUE(r.warnings.empty());
+  ASSERT_EQ(r.model.get_texture_count(), 1);
+  EXPECT_EQ(r.model.textures[0], "hull");
+  const hfg_sobj& s = r.model.subobjects[0];
+  expect_near(s.offset, make_vector(1, 2, 3));
+  ASSERT_EQ(s.polygons.size(), 1u);
+  const hfg_polygon& p = s.polygons[0];
+  EXPECT_EQ(p.texture, 0);
+  expect_near(p.verts[0].point, make_vector(1, 0, 0));
+  expect_near(p.verts[1].point, make_vector(0, 1, 0));
+  expect_near(p.verts[2].point, make_vector(0, 0, 1));
+  EXPECT_NEAR(p.verts[0].u, 0, 1e-6);
+  EXPECT_NEAR(p.verts[0].v, 0, 1e-6);
+  EXPECT_NEAR(p.verts[1].u, 1, 1e-6);
+  EXPECT_NEAR(p.verts[2].v, 1, 1e-6);
+  expect_near(p.verts[0].normal, make_vector(0, 0, 1));
+  EXPECT_EQ(r.model.header.detail_levels, std::vector<int>{0});
+  expect_near(r.model.get_bbox_min(), make_vector(0, 0, 0));
+  expect_near(r.model.get_bbox_max(), make_vector(2, 3, 4));
+  EXPECT_NEAR(r.model.get_max_radius(), std::sqrt(21.0f), 1e-4);
+  EXPECT_NEAR(r.model.get_mass(), 24, 1e-4);
+}
+
+TEST(DaeImport, DispatchOrderBanksEyesAndChildren) {
+  std::string lib = one_triangle_library();
+  std::string children = dae_node("b", "tri") + dae_node("a", "tri") + dae_node("hull-trans", "tri") +
+                         "<node id=\"h\" name=\"Helper\"><node id=\"eyepoint03\" name=\"eyepoint03\"/></node>";
+  std::string nodes = dae_node("detail10", "tri") + dae_node("detail1", "tri") +
+                      dae_node("detail0", "tri", children) +
+                      "<node id=\"g2\" name=\"gunbank02\"><node id=\"p\" name=\"p\"><matrix>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</matrix></node></node>"
+                      "<node id=\"m1\" name=\"missilebank01\"/>"
+                      "<node id=\"e\" name=\"eyepoint\"/>"
+                      "<node id=\"G1\" name=\"GUNBANK01\"/>";
+  dae_import r = import_dae_text(dae_document(nodes, lib));
+  ASSERT_EQ(r.result, 0);
+  // detail0 (with children a, b), detail1, detail10.
+  ASSERT_EQ(r.model.get_subobject_count(), 5);
+  EXPECT_EQ(r.model.subobjects[0].name, "detail0");
+  EXPECT_EQ(r.model.subobjects[1].name, "a");
+  EXPECT_EQ(r.model.subobjects[2].name, "b");
+  EXPECT_EQ(r.model.subobjects[1].parent, 0);
+  EXPECT_EQ(r.model.subobjects[3].name, "detail1");
+  EXPECT_EQ(r.model.subobjects[4].name, "detail10");
+  EXPECT_EQ(r.model.header.detail_levels, (std::vector<int>{0, 3, 4}));
+  // gun banks 1 and 2, then the missile bank.
+  ASSERT_EQ(r.model.get_weapon_bank_count(), 3);
+  EXPECT_EQ(r.model.weapon_banks[0].type, 0);
+  EXPECT_TRUE(r.model.weapon_banks[0].points.empty());
+  ASSERT_EQ(r.model.weapon_banks[1].points.size(), 1u);
+  expect_near(r.model.weapon_banks[1].points[0].point, make_vector(-1, 3, 2));
+  EXPECT_EQ(r.model.weapon_banks[2].type, 1);
+  bool finalising_gun = false;
+  for (const std::string& s : r.steps) finalising_gun |= s == "Finalising gun 0";
+  EXPECT_TRUE(finalising_gun);
+  // The helper's eyepoint03 grows the list to three; "eyepoint" is ignored.
+  ASSERT_EQ(r.model.get_eye_count(), 3);
+  EXPECT_EQ(r.model.eyes[2].parent_subobject, 0);
+  EXPECT_EQ(r.model.eyes[0].parent_subobject, -1);
+}
+
+TEST(DaeImport, ProgressEndsAtItsTotal) {
+  temp_dir dir;
+  write_text(dir.file("a.dae"), dae_document(dae_node("detail0", "tri"), one_triangle_library()));
+  hfg_file m;
+  recording_progress p;
+  ASSERT_EQ(m.load_dae(dir.file("a.dae"), &p, false, false, false), 0);
+  EXPECT_EQ(p.get_done(), p.get_total());
+  EXPECT_EQ(p.steps.front(), "Opening and Reading DAE");
+  EXPECT_EQ(p.steps.back(), "Setting mass");
+}
+
+TEST(DaeImport, CompanionTransGeometryJoinsTheSubobject) {
+  std::string lib = one_triangle_library();
+  std::string nodes = dae_node("hull", "tri") + dae_node("detail0", "tri") +
+                      "<node id=\"detail0-trans\" name=\"other\"><instance_geometry url=\"#tri\"/></node>";
+  dae_import r = import_dae_text(dae_document(nodes, lib));
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_subobject_count(), 1);
+  EXPECT_EQ(r.model.subobjects[0].polygons.size(), 2u);
+}
+
+TEST(DaeImport, TransformsComposeInDocumentOrder) {
+  // A child rotated about Z under a parent scaled in y: COLLADA turns the
+  // child's points first and scales them afterwards.
+  std::string child = "<node id=\"c\" name=\"c\"><rotate>0 0 1 90</rotate><instance_geometry url=\"#tri\"/></node>";
+  std::string nodes = "<node id=\"detail0\" name=\"detail0\"><scale>1 2 1</scale><instance_geometry url=\"#p\"/>" +
+                      child + "</node>";
+  std::string lib = "<library_geometries>" +
+                    dae_geometry("tri", "1 0 0 0 1 0 0 0 1", 9, dae_triangles("tri", 1, "0 1 2")) +
+                    dae_geometry("p", "0 0 0 0 0 0 0 0 0", 9, dae_triangles("p", 1, "0 1 2")) +
+                    "</library_geometries>";
+  dae_import r = import_dae_text(dae_document(nodes, lib));
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_subobject_count(), 2);
+  const hfg_polygon& t = r.model.subobjects[1].polygons[0];
+  // (1, 0, 0) turns onto the y axis and is then doubled.
+  EXPECT_NEAR(magnitude(t.verts[2].point), 2.0f, 1e-5f);
+  EXPECT_NEAR(float_abs(t.verts[2].point.z), 2.0f, 1e-5f);
+  // (0, 1, 0) turns onto the x axis, which the scale leaves alone.
+  EXPECT_NEAR(magnitude(t.verts[1].point), 1.0f, 1e-5f);
+  EXPECT_NEAR(float_abs(t.verts[1].point.x), 1.0f, 1e-5f);
+}
+
+TEST(DaeImport, HelperDataOfSubobjects) {
+  std::string lib = one_triangle_library();
+  std::string base_props =
+      "<extra><technique profile=\"FCOLLADA\"><user_properties>$fov=90</user_properties></technique></extra>";
+  std::string helper =
+      "<node id=\"h\" name=\"helper\">"
+      "<node id=\"fp\" name=\"firepoints0\"><node id=\"f1\" name=\"f1\"><matrix>1 0 0 0 0 0 1 0 0 1 0 0 0 0 0 1</matrix></node></node>"
+      "<node id=\"gb\" name=\"glowbank\"><node id=\"gh\" name=\"helper\"/><node id=\"gp\" name=\"glowpoint\">"
+      "<scale>0.5 0.5 0.5</scale><translate>1 2 3</translate></node>"
+      "<extra><technique profile=\"FCOLLADA\"><user_properties>$glow_texture=x\ntype=1\non=200\noff=300\n"
+      "displacement=0\nlod=2</user_properties></technique></extra></node>"
+      "<node id=\"r\" name=\"rotate\"><matrix>1 0 0 0 0 1 -2 0 0 0 0.5 0 0 0 0 1</matrix></node>"
+      "<node id=\"t\" name=\"thrusters\"><node id=\"t1\" name=\"thruster\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></node>"
+      "</node>";
+  dae_import r = import_dae_text(dae_document(dae_node("detail0", "tri", base_props + helper), lib));
+  ASSERT_EQ(r.result, 0);
+  const hfg_sobj& s = r.model.subobjects[0];
+  // The appended turret lines start on a line of their own; the rotation
+  // adds its speed.
+  EXPECT_EQ(s.properties, "$fov=90\n$special=subsystem\n$name=GunTurret\n$rotate=-2");
+  EXPECT_EQ(s.movement_type, 1);
+  EXPECT_EQ(s.movement_axis, 3);
+  ASSERT_EQ(r.model.get_turret_count(), 1);
+  EXPECT_EQ(r.model.turrets[0].base_subobject, 0);
+  ASSERT_EQ(r.model.get_glow_bank_count(), 1);
+  const hfg_glow_array& g = r.model.glow_banks[0];
+  EXPECT_EQ(g.type, 1);
+  EXPECT_EQ(g.on_time, 200);
+  EXPECT_EQ(g.off_time, 300);
+  EXPECT_EQ(g.displacement_time, 0);
+  EXPECT_EQ(g.lod, 2);
+  EXPECT_EQ(g.properties, "$glow_texture=x");
+  ASSERT_EQ(g.points.size(), 1u);
+  EXPECT_NEAR(g.points[0].radius, 0.5f, 1e-6);
+  ASSERT_EQ(r.model.get_thruster_count(), 1);
+  EXPECT_EQ(r.model.thrusters[0].properties, "$engine_subsystem=$detail0");
+}
+
+TEST(DaeImport, SpecialsAndMassAndMomentOfInertia) {
+  std::string nodes = dae_node("detail0", "tri") +
+                      "<node id=\"s1\" name=\"subsystemengine01\"><translate>1 2 3</translate><scale>2 2 2</scale></node>"
+                      "<node id=\"s2\" name=\"SPECIALfoo\"/>"
+                      "<node id=\"m\" name=\"mass\"><node id=\"mv\" name=\"12.5\"/></node>"
+                      "<node id=\"i\" name=\"moi\"><node id=\"iv\" name=\"1,2,3,4,5,6,7,8,9,\"/></node>";
+  dae_import r = import_dae_text(dae_document(nodes, one_triangle_library()));
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.model.get_special_count(), 2);
+  EXPECT_EQ(r.model.specials[0].name, "$engine01");
+  EXPECT_EQ(r.model.specials[0].properties, "$special=subsystem");
+  EXPECT_NEAR(r.model.specials[0].radius, 2, 1e-6);
+  expect_near(r.model.specials[0].point, make_vector(-1, 3, 2));
+  EXPECT_EQ(r.model.specials[1].name, "$foo");
+  EXPECT_EQ(r.model.specials[1].properties, "");
+  EXPECT_FLOAT_EQ(r.model.get_mass(), 12.5f);
+  std::vector<float> moi(9);
+  r.model.get_moment_of_inertia(moi);
+  EXPECT_EQ(moi, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(DaeImport, WarningsReachTheSinkAndTheRunGoesOn) {
+  std::string short_array = "<library_geometries><geometry id=\"tri\"><mesh><source id=\"s\"><float_array id=\"a\" "
+                            "count=\"3\">1 2</float_array><technique_common><accessor source=\"#a\" stride=\"3\">"
+                            "<param name=\"X\"/><param name=\"Y\"/><param name=\"Z\"/></accessor></technique_common>"
+                            "</source><source id=\"bad\"><float_array id=\"b\" count=\"2\">1 2</float_array>"
+                            "<technique_common><accessor source=\"#b\" stride=\"2\"><param name=\"A\"/><param name=\"B\"/>"
+                            "</accessor></technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
+                            "source=\"#s\"/></vertices><triangles count=\"0\"><input semantic=\"VERTEX\" source=\"#v\" "
+                            "offset=\"0\"/><input semantic=\"TEXCOORD\" source=\"#bad\" offset=\"0\"/><p></p></triangles>"
+                            "</mesh></geometry></library_geometries>";
+  std::string nodes = dae_node("detail0", "tri", "<node id=\"x\" name=\"nogeometry\"/>");
+  dae_import r = import_dae_text(dae_document(nodes, short_array));
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(has_warning(r, "Found 2 items \"1 2\", expected 3. This may break something later..."));
+  EXPECT_TRUE(has_warning(r, "Incorrect number of coordinate axes found!"));
+  EXPECT_TRUE(has_warning(r, "instance_geometry not found for subobject nogeometry"));
+  EXPECT_EQ(r.model.get_subobject_count(), 1);
+}
+
+TEST(DaeImport, ResultCodes) {
+  hfg_file m;
+  collecting_warning_sink sink;
+  EXPECT_EQ(m.load_dae("/nonexistent/dir/none.dae", nullptr, false, false, false, &sink), 1);
+  // No detail level: "No detail0 found".
+  dae_import r = import_dae_text(dae_document(dae_node("hull", "tri"), one_triangle_library()));
+  EXPECT_EQ(r.result, 2);
+  dae_import empty = import_dae_text(dae_document(""));
+  EXPECT_EQ(empty.result, 2);
+}
+
+TEST(DaeImport, NumbersReadTheSameUnderADecimalCommaLocale) {
+  const char* saved = std::setlocale(LC_ALL, nullptr);
+  std::string keep = saved ? saved : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  std::string lib = "<library_geometries>" +
+                    dae_geometry("tri", "0.5 0 0 0 1.25 0 0 0 2.5", 9, dae_triangles("tri", 1, "0 1 2")) +
+                    "</library_geometries>";
+  dae_import r = import_dae_text(
+      dae_document(dae_node("detail0", "tri", "<translate>0.5 0 0</translate>") +
+                       "<node id=\"m\" name=\"mass\"><node id=\"mv\" name=\"2.5\"/></node>",
+                   lib));
+  std::setlocale(LC_ALL, keep.c_str());
+  ASSERT_EQ(r.result, 0);
+  expect_near(r.model.subobjects[0].offset, make_vector(-0.5f, 0, 0));
+  expect_near(r.model.subobjects[0].polygons[0].verts[0].point, make_vector(0, 2.5f, 0));
+  EXPECT_FLOAT_EQ(r.model.get_mass(), 2.5f);
+}
+
+}  // namespace
