@@ -293,9 +293,13 @@ TEST(cob_import, HierarchyDetailLevelsAndDebris) {
   EXPECT_EQ(s[1].parent, 0);
   EXPECT_EQ(s[1].properties, cob_turret_properties);
   EXPECT_EQ(s[1].movement_type, 1);
+  EXPECT_EQ(s[1].movement_axis, 1);  // x
   EXPECT_EQ(s[2].parent, 1);
   EXPECT_EQ(s[2].properties, "");
   EXPECT_EQ(s[2].movement_type, 1);
+  EXPECT_EQ(s[2].movement_axis, 2);  // y
+  EXPECT_EQ(s[0].movement_type, 0);
+  EXPECT_EQ(s[0].movement_axis, 0);  // none
   expect_near(s[2].offset, {0, 0.5f, 0});
   EXPECT_EQ(s[3].parent, -1);
   expect_near(s[3].offset, {0, 0, 1});
