@@ -745,3 +745,29 @@ TEST(cob_import, GeometryFilterSplitsConcaveFacesWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(cob_import, ManyGroupsAndMarkersStayFast) {
+  cob_file f;
+  const int groups = 20000;
+  for (int i = 0; i < groups; ++i) {
+    std::string name = i == 0 ? "Hull" : (i % 100 == 0 ? "turret" + cob_two_digits(i / 100) : (i % 7 == 0 ? "InsgLOD0-" + std::to_string(i) : "part"));
+    f.add_group(scene_group(name, 10 + i, i == 0 ? 0 : 10 + (i - 1) / 2));
+    f.add_polymodel(scene_triangle("m", 100000 + i, 10 + i));
+    f.add_material(scene_material(100000 + i, 0, "tex" + std::to_string(i % 50)));
+    f.add_light(scene_light(i % 3 == 0 ? "EngGlow01-" + std::to_string(i) : (i % 3 == 1 ? "Turret01-Fp" + std::to_string(i) : "detail"), 10 + i));
+  }
+  imported r;
+  auto start = std::chrono::steady_clock::now();
+  import_scene(f, r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.model.get_insignia_count(), groups / 7 - groups / 700);
+  EXPECT_EQ(r.model.get_turret_count(), 199);
+  EXPECT_EQ(r.model.textures.size(), 50u);
+  ASSERT_EQ(r.model.get_thruster_count(), 1);
+  EXPECT_EQ(r.model.thrusters[0].points.size(), static_cast<std::size_t>((groups + 2) / 3));
+}
+
+}  // namespace
