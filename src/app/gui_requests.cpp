@@ -1,6 +1,7 @@
 #include "app/gui_requests.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <wx/thread.h>
 
@@ -11,6 +12,8 @@ struct gui_request_relay::request {
 };
 
 namespace {
+
+std::atomic<gui_request_relay*> application_relay{nullptr};
 
 wxDEFINE_EVENT(GUI_REQUEST, wxEvent);
 
@@ -78,3 +81,6 @@ bool gui_request_relay::is_closed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return closed_;
 }
+
+void set_application_request_relay(gui_request_relay* relay) { application_relay.store(relay); }
+gui_request_relay* application_request_relay() { return application_relay.load(); }

@@ -56,3 +56,8 @@ class gui_request_relay : public wxEvtHandler {
   bool closed_ = false;
   std::vector<std::shared_ptr<request>> waiting_;
 };
+
+// The relay of the program's main window, used by workers whose options
+// name none. Set it at start-up and clear it before the relay goes away.
+void set_application_request_relay(gui_request_relay* relay);
+gui_request_relay* application_request_relay();

@@ -47,9 +47,12 @@ struct model_converters {
 };
 const model_converters& default_converters();
 
+gui_request_relay* application_request_relay();
+
 struct worker_options {
-  // Where message boxes go; null: no boxes are shown.
-  gui_request_relay* requests = nullptr;
+  // Where message boxes go (by default the main window's relay); null: no
+  // boxes are shown.
+  gui_request_relay* requests = application_request_relay();
   // Null: default_converters().
   const model_converters* converters = nullptr;
   // The wait before the work starts, so that the GUI thread finishes what

@@ -293,7 +293,13 @@ std::size_t pack_bsp_tree(const bsp_node_ptr& node, std::size_t offset, std::vec
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
                                    vector3d& box_min) {
   bsp_block_result out;
-  std::vector<hfg_polygon> polygons = model_polygons;
+  // A polygon of fewer than three corners has no face to draw or collide
+  // with, and readers drop such records: it is left out of the block.
+  std::vector<hfg_polygon> polygons;
+  polygons.reserve(model_polygons.size());
+  for (const hfg_polygon& p : model_polygons)
+    if (p.verts.size() >= 3) polygons.push_back(p);
+    else ++out.dropped;
   bsp_point_set points;
   for (hfg_polygon& p : polygons) {
     p.normal = pof_space(p.normal);

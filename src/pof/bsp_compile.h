@@ -123,10 +123,12 @@ enum bsp_compile_refusal {
 // `box_max`/`box_min` come in as the start value of the builder's box (zero
 // in a fresh record) and leave as the polygons' box grown by the tree's.
 // With no polygons the tree is skipped (a 36-byte block, no error raised).
+// Polygons of fewer than three corners are left out.
 struct bsp_block_result {
   bsp_compile_refusal refusal = bsp_compile_ok;
   std::vector<std::uint8_t> bytes;
   bsp_tree_stats tree;
+  int dropped = 0;  // polygons of fewer than three corners, left out
 };
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
                                    vector3d& box_min);

@@ -136,7 +136,13 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   bsp_reset_statistics();
   POF pof;
 
-  pr.set_total(get_subobject_count() + get_texture_count() + get_info_string_count() + get_eye_count() +
+  // One step per stage below: the texture names share one, and a compile
+  // report that is appended gets a string step of its own, so that the
+  // count of steps made never runs past the total.
+  bool report_appended = true;
+  for (const std::string& s : info_strings)
+    if (s.find("HBXSaveToPOF") != std::string::npos) report_appended = false;
+  pr.set_total(get_subobject_count() + get_info_string_count() + (report_appended ? 1 : 0) + get_eye_count() +
                get_special_count() + get_weapon_bank_count() + get_turret_count() + get_dock_count() +
                get_thruster_count() + get_shield_triangle_count() + get_insignia_count() + get_path_count() +
                get_glow_bank_count() + 6);
@@ -169,6 +175,7 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   for (int i = 0; i < pof.get_subobject_count(); ++i) {
     hfg_bsp_cache& e = bsp_cache[static_cast<std::size_t>(i)];
     pof.get_subobject_bsp_cache(i, e.size, e.data);
+    if (e.size == 0) e.data.reset();  // the model keeps no array for no bytes
   }
 
   // The compile report replaces an earlier one only when something was

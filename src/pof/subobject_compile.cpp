@@ -34,7 +34,10 @@ const hfg_bsp_cache* reusable_entry(const hfg_file& m, int i) {
   std::vector<hfg_polygon> held;
   bsp_walk_result walk =
       e.size > 0 ? bsp_read_polygons(e.data->data(), static_cast<std::size_t>(e.size), held) : bsp_walk_result{};
-  if (walk.damaged || held.size() != m.subobjects[static_cast<std::size_t>(i)].polygons.size()) return nullptr;
+  std::size_t faces = 0;
+  for (const hfg_polygon& p : m.subobjects[static_cast<std::size_t>(i)].polygons)
+    if (p.verts.size() >= 3) ++faces;
+  if (walk.damaged || held.size() != faces) return nullptr;
   return &e;
 }
 

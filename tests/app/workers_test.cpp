@@ -157,6 +157,18 @@ TEST_F(worker_test, unsupported_names_ask_for_one_box_and_end_without_error) {
   EXPECT_EQ(dump_model(m), before);
 }
 
+TEST_F(worker_test, default_options_send_boxes_to_the_main_windows_relay) {
+  set_application_request_relay(&relay);
+  worker_options o;
+  set_application_request_relay(nullptr);
+  EXPECT_EQ(o.requests, &relay);
+  EXPECT_EQ(worker_options().requests, nullptr);
+  o.start_delay_ms = 0;
+  hfg_file m;
+  run(false, m, dir.file("a.xyz"), o);
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+}
+
 // Converters that record what they were given and return a chosen code.
 struct stub_calls {
   std::vector<std::string> calls;  // "load_pof path" ...
@@ -454,6 +466,53 @@ TEST_F(stub_worker_test, closing_the_relay_releases_a_worker_waiting_for_a_box) 
   EXPECT_EQ(r.message, open_result_message(f, r.error_code));
   EXPECT_EQ(dump_model(m), empty_dump);
 }
+
+// Every format of this build: the rich model saved and opened again through
+// the workers reads back as the format's own reader reads the file.
+std::vector<std::string> built_formats() {
+  std::vector<std::string> f = {".hbx"};
+#ifdef HFG2_HAVE_POF
+  f.push_back(".pof");
+#endif
+#ifdef HFG2_HAVE_COB
+  f.push_back(".cob");
+#endif
+#ifdef HFG2_HAVE_COLLADA
+  f.push_back(".dae");
+#endif
+  return f;
+}
+
+int direct_open(hfg_file& m, const std::string& path) {
+  const model_converters& c = default_converters();
+  switch (format_for_open(path)) {
+    case model_format::hbx: return c.load_hbx(m, path, nullptr);
+    case model_format::pof: return c.load_pof(m, path, nullptr, nullptr);
+    case model_format::cob:
+    case model_format::scn: return c.load_cob(m, path, nullptr, 1.0f, true, nullptr);
+    case model_format::dae: return c.load_dae(m, path, nullptr, false, false, false, nullptr);
+    case model_format::none: break;
+  }
+  return -1;
+}
+
+class format_round_trip_test : public worker_test, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(format_round_trip_test, saves_and_opens_through_the_workers) {
+  std::string path = dir.file("ship" + GetParam());
+  hfg_file rich = make_rich_model();
+  progress_record saved = save(rich, path);
+  ASSERT_FALSE(saved.error) << saved.message;
+  hfg_file direct, opened;
+  ASSERT_EQ(direct_open(direct, path), 0);
+  progress_record r = open(opened, path);
+  EXPECT_FALSE(r.error) << r.message;
+  EXPECT_EQ(dump_model(opened), dump_model(direct));
+  EXPECT_NE(dump_model(opened), empty_dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(formats, format_round_trip_test, ::testing::ValuesIn(built_formats()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(1); });
 
 #ifdef HFG2_HAVE_POF
 TEST_F(worker_test, truncated_pof_fails_cleanly) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <functional>
 #include <random>
 
 #include "pof/bsp_test_util.h"
@@ -262,4 +263,87 @@ TEST(BspBuilder, PolygonInABoxFaceIsNotLostToRounding) {
   collect_leaves(b.root, got);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<int>{0, 1}));
+}
+
+// Polygons off the origin whose tree holds a leaf that selected no polygon:
+// that leaf's zero box must not pull the boxes above it out to the origin.
+TEST(BspBuilder, EmptyLeavesTakeNoPartInTheBoxes) {
+  const vector3d corners[][3] = {
+  {v3(100.0f, 0.10079132f, 0.10099721f), v3(100.006325f, 0.10079132f, 0.10099721f), v3(100.0f, 0.105620809f, 0.108256742f)},
+  {v3(100.000298f, 0.100418746f, 0.100620963f), v3(100.010086f, 0.100418746f, 0.100620963f), v3(100.000298f, 0.110239312f, 0.105468988f)},
+  {v3(100.000603f, 0.100074865f, 0.100274034f), v3(100.006226f, 0.100074865f, 0.100274034f), v3(100.000603f, 0.100732669f, 0.109156817f)},
+  {v3(100.0f, 0.100503393f, 0.100873239f), v3(100.004074f, 0.100503393f, 0.100873239f), v3(100.0f, 0.105301142f, 0.104716897f)},
+  {v3(100.000298f, 0.100257978f, 0.10005118f), v3(100.006836f, 0.100257978f, 0.10005118f), v3(100.000298f, 0.101170354f, 0.101594433f)},
+  {v3(100.000603f, 0.100298688f, 0.100163959f), v3(100.010468f, 0.100298688f, 0.100163959f), v3(100.000603f, 0.10916695f, 0.105470493f)},
+  {v3(100.0f, 0.10032592f, 0.100361563f), v3(100.005287f, 0.10032592f, 0.100361563f), v3(100.0f, 0.102089517f, 0.10049399f)},
+  {v3(100.000298f, 0.100128144f, 0.100710489f), v3(100.007545f, 0.100128144f, 0.100710489f), v3(100.000298f, 0.104111932f, 0.106962614f)},
+  {v3(100.000603f, 0.100885764f, 0.10029114f), v3(100.005463f, 0.100885764f, 0.10029114f), v3(100.000603f, 0.101907216f, 0.109626599f)},
+  {v3(100.0f, 0.100388914f, 0.100977018f), v3(100.002892f, 0.100388914f, 0.100977018f), v3(100.0f, 0.103575654f, 0.101704173f)},
+  {v3(100.000298f, 0.100784332f, 0.100566737f), v3(100.00782f, 0.100784332f, 0.100566737f), v3(100.000298f, 0.109385282f, 0.100805305f)},
+  {v3(100.000603f, 0.100610673f, 0.100213878f), v3(100.002449f, 0.100610673f, 0.100213878f), v3(100.000603f, 0.108371258f, 0.106834851f)},
+  {v3(100.0f, 0.100689262f, 0.100714125f), v3(100.009285f, 0.100689262f, 0.100714125f), v3(100.0f, 0.102545485f, 0.102014303f)},
+  {v3(100.000298f, 0.100907803f, 0.100565091f), v3(100.009293f, 0.100907803f, 0.100565091f), v3(100.000298f, 0.104965053f, 0.108931929f)},
+  {v3(100.000603f, 0.100862518f, 0.100544341f), v3(100.005264f, 0.100862518f, 0.100544341f), v3(100.000603f, 0.109650515f, 0.100916542f)},
+  {v3(100.0f, 0.100151777f, 0.100493088f), v3(100.00248f, 0.100151777f, 0.100493088f), v3(100.0f, 0.101556897f, 0.10317602f)},
+  {v3(100.000298f, 0.100358367f, 0.100011364f), v3(100.004608f, 0.100358367f, 0.100011364f), v3(100.000298f, 0.104475424f, 0.103427932f)},
+  {v3(100.000603f, 0.100729719f, 0.100238815f), v3(100.004974f, 0.100729719f, 0.100238815f), v3(100.000603f, 0.109532043f, 0.101704627f)},
+  {v3(100.0f, 0.10076154f, 0.10090182f), v3(100.003624f, 0.10076154f, 0.10090182f), v3(100.0f, 0.104289837f, 0.10856317f)},
+  {v3(100.000298f, 0.100510731f, 0.100215733f), v3(100.009285f, 0.100510731f, 0.100215733f), v3(100.000298f, 0.104241371f, 0.100566193f)},
+  {v3(100.000603f, 0.100387394f, 0.100423813f), v3(100.005074f, 0.100387394f, 0.100423813f), v3(100.000603f, 0.107557677f, 0.10951443f)},
+  {v3(100.0f, 0.100109659f, 0.100407533f), v3(100.004242f, 0.100109659f, 0.100407533f), v3(100.0f, 0.101213865f, 0.106647208f)},
+  {v3(100.000298f, 0.100050703f, 0.100610539f), v3(100.008972f, 0.100050703f, 0.100610539f), v3(100.000298f, 0.106136903f, 0.109878644f)},
+  {v3(100.000603f, 0.100368194f, 0.100346349f), v3(100.005043f, 0.100368194f, 0.100346349f), v3(100.000603f, 0.107097171f, 0.109104298f)},
+  {v3(100.0f, 0.100536697f, 0.100419238f), v3(100.005066f, 0.100536697f, 0.100419238f), v3(100.0f, 0.103471652f, 0.108061709f)},
+  {v3(100.000298f, 0.100510292f, 0.100629859f), v3(100.004051f, 0.100510292f, 0.100629859f), v3(100.000298f, 0.101254232f, 0.104676262f)},
+  {v3(100.000603f, 0.100724205f, 0.100152522f), v3(100.004715f, 0.100724205f, 0.100152522f), v3(100.000603f, 0.110466875f, 0.10108304f)},
+  {v3(100.0f, 0.100859955f, 0.100767262f), v3(100.005356f, 0.100859955f, 0.100767262f), v3(100.0f, 0.109818302f, 0.10087648f)},
+  {v3(100.000298f, 0.100202903f, 0.100521639f), v3(100.009766f, 0.100202903f, 0.100521639f), v3(100.000298f, 0.100728996f, 0.100667365f)},
+  };
+  std::vector<hfg_polygon> polys;
+  for (const auto& c : corners) polys.push_back(polygon({c[0], c[1], c[2]}));
+  polys = with_centres(polys);
+  built b = build(polys);
+  int empty = 0;
+  std::function<void(const bsp_node_ptr&)> walk = [&](const bsp_node_ptr& n) {
+    if (!n) return;
+    if (n->type == 1 && n->polys.empty()) ++empty;
+    if (!(n->type == 1 && n->polys.empty())) {
+      EXPECT_GE(n->bbox_min.x, 99.9f);
+      EXPECT_GE(n->bbox_min.y, 0.1f);
+    }
+    walk(n->front);
+    walk(n->back);
+  };
+  walk(b.root);
+  EXPECT_GE(empty, 1);
+  EXPECT_EQ(b.min, v3(100, 0.100050703f, 0.100011364f));
+  EXPECT_EQ(b.max, v3(100.010468f, 0.110466875f, 0.109878644f));
+  std::vector<int> got;
+  collect_leaves(b.root, got);
+  EXPECT_EQ(got.size(), polys.size());
+}
+
+// A plane that cannot balance its sides ends wherever its last move puts it;
+// a polygon centred exactly there counts on both sides, and must still be
+// written (and read back) once.
+TEST(BspBuilder, PolygonOnTheFinalPlaneGoesToOneSideOnly) {
+  std::vector<hfg_polygon> polys;
+  for (int i = 0; i < 6; ++i) polys.push_back(polygon({v3(2, 0, 0), v3(4, 1, 0), v3(3, 0, 1)}));
+  polys.push_back(polygon({v3(11, 0, 0), v3(13, 1, 0), v3(12, 0, 1)}));
+  polys.push_back(polygon({v3(0, 0, 0), v3(0.5f, 1, 0), v3(0.5f, 0, 1)}));
+  polys.push_back(polygon({v3(16, 0, 0), v3(15.5f, 1, 0), v3(15.5f, 0, 1)}));
+  built first = build(with_centres(polys));
+  ASSERT_TRUE(first.root && first.root->type == 0);
+  float x = first.root->point.x;
+  // Flat in x, so its centre is exactly on that plane.
+  polys.push_back(polygon({v3(x, 0.2f, 0.2f), v3(x, 0.8f, 0.3f), v3(x, 0.4f, 0.9f)}));
+  std::vector<hfg_polygon> with_plane = with_centres(polys);
+  built b = build(with_plane);
+  ASSERT_TRUE(b.root && b.root->type == 0);
+  ASSERT_EQ(b.root->point.x, x);
+  ASSERT_EQ(with_plane.back().centre.x, x);
+  std::vector<int> got;
+  collect_leaves(b.root, got);
+  EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<int>(polys.size()) - 1), 1);
+  EXPECT_EQ(got.size(), polys.size());
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "pof/bsp_test_util.h"
+#include "pof/bsp_walk.h"
 
 using namespace bsp_test;
 
@@ -236,4 +237,30 @@ TEST(BspCompile, PackerGuardsAgainstAWrongSizePass) {
   bits = 0;
   pack_bsp_tree(root->front->front, 0, tiny, polys, points, bits);
   EXPECT_EQ(bits, unsigned(bsp_pack_leaf_too_big));
+}
+
+// Geometry no editor should produce, but a damaged import could: the compile
+// either refuses or writes a block that reads back cleanly.
+TEST(BspCompile, GarbageGeometryNeverBreaksTheBlock) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  std::vector<std::vector<hfg_polygon>> cases = {
+      {polygon({v3(nan, 0, 0), v3(1, 0, 0), v3(0, 1, 1)}), polygon({v3(0, 0, 0), v3(1, 0, 0), v3(0, 1, 1)})},
+      {polygon({v3(inf, 0, 0), v3(1, 0, 0), v3(0, 1, 1)}), polygon({v3(-inf, 0, 0), v3(2, 0, 0), v3(0, 1, 1)}),
+       polygon({v3(0, 0, 0), v3(1, 0, 0), v3(0, 1, 1)})},
+      {polygon({v3(3e38f, 0, 0), v3(-3e38f, 1, 0), v3(0, 1, 1)}), polygon({v3(1, 1, 1), v3(2, 2, 2), v3(3, 3, 3)})},
+      {polygon({}), polygon({v3(1, 2, 3)}), polygon({v3(1, 2, 3), v3(4, 5, 6)}),
+       polygon({v3(0, 0, 0), v3(1, 0, 0), v3(0, 1, 1)})},
+      {polygon({v3(1, 1, 1), v3(1, 1, 1), v3(1, 1, 1)}), polygon({v3(1, 1, 1), v3(1, 1, 1), v3(1, 1, 1)}),
+       polygon({v3(1, 1, 1), v3(1, 1, 1), v3(1, 1, 1)})},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    bsp_block_result r = compile_pof_space(cases[k]);
+    if (r.refusal != bsp_compile_ok) continue;
+    std::vector<hfg_polygon> back;
+    bsp_walk_result walk = bsp_read_polygons(r.bytes.data(), r.bytes.size(), back);
+    EXPECT_FALSE(walk.damaged) << k << ": " << walk.problem;
+    EXPECT_LE(back.size(), cases[k].size()) << k;
+  }
+  bsp_block_result r = compile_pof_space(cases[3]);
+  EXPECT_EQ(r.dropped, 3);
 }

@@ -77,6 +77,31 @@ void save(hfg_file& m, saved& out) {
   }
 }
 
+// Two of everything the export steps through, and two textures.
+hfg_file make_counted_model() {
+  hfg_file m;
+  m.reset();
+  m.textures = {"a", "b"};
+  m.info_strings = {"x", "y"};
+  for (int i = 0; i < 2; ++i) {
+    m.add_subobject(nullptr);
+    m.eyes.emplace_back();
+    m.specials.emplace_back();
+    m.weapon_banks.emplace_back();
+    m.turrets.emplace_back();
+    m.docks.emplace_back();
+    m.thrusters.emplace_back();
+    m.insignia.emplace_back();
+    m.paths.emplace_back();
+    m.glow_banks.emplace_back();
+    hfg_shield_triangle t;
+    t.corners[1] = vector3d{1, float(i), 0};
+    t.corners[2] = vector3d{0, 1, 1};
+    m.shield_triangles.push_back(t);
+  }
+  return m;
+}
+
 hfg_polygon one_triangle() { return polygon({v3(-1, 0, 0), v3(0, 1, 0), v3(0, 0, 1)}); }
 
 }  // namespace
@@ -105,7 +130,9 @@ TEST(PofExport, EmptyModelGivesHeaderAndReportOnly) {
                          0),
             0u);
   EXPECT_NE(report.find(", tree generation time was 0ms"), std::string::npos);
-  EXPECT_EQ(s.progress.get_total(), 6);
+  // The appended report's string step is counted; nothing runs past 100 %.
+  EXPECT_EQ(s.progress.get_total(), 7);
+  EXPECT_EQ(s.progress.get_done(), 7);
   EXPECT_EQ(s.progress.steps,
             (std::vector<std::string>{"Writing Header Pt1", "Writing Header Pt2", "Writing Acen", "Writing Textures",
                                       "Writing String 0", "Writing Shield Points", "Writing Shield Collision Tree"}));
@@ -452,6 +479,7 @@ TEST(PofExport, ProgressTextsAndNamesShownVerbatim) {
   save(m, s);
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.progress.get_total(), 8);
+  EXPECT_EQ(s.progress.get_done(), 8);
   EXPECT_EQ(s.progress.steps,
             (std::vector<std::string>{"Writing Header Pt1", "Writing Header Pt2", "Writing Acen", "Writing Textures",
                                       "Submodel 0: %s%n%d", "Writing String 0", "Writing Shield Points",
@@ -557,4 +585,16 @@ TEST(PofExport, StaleCacheEntryIsCompiledAfresh) {
   basic_progress p;
   ASSERT_EQ(back.load_pof(dir.file("b.pof"), &p), 0);
   EXPECT_EQ(back.subobjects[0].polygons.size(), 2u);
+}
+
+TEST(PofExport, ProgressEndsAtItsTotal) {
+  hfg_file m = make_counted_model();
+  saved s;
+  save(m, s);
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.progress.get_done(), s.progress.get_total());
+  // Saved again, the report is replaced in place rather than appended.
+  saved t;
+  save(m, t);
+  EXPECT_EQ(t.progress.get_done(), t.progress.get_total());
 }

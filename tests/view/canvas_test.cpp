@@ -105,6 +105,74 @@ TEST_F(Scene, TextureFromAVpArchive) {
   EXPECT_EQ(c[1], 0);
 }
 
+TEST_F(Scene, GlowTextureAddsOnTheSecondUnit) {
+  temp_dir d;
+  write_bytes(d.file("red_2x2.png"), read_bytes(kImages + "/red_2x2.png"));
+  write_bytes(d.file("red_2x2-glow.png"), read_bytes(kImages + "/blue_glow.png"));
+  model = one_square_model(0, 1);
+  owner.cfg.paths = {d.path().string()};
+  for (long vbo : {0L, 1L}) {
+    owner.cfg.vbo = vbo;
+    if (view->frames_drawn == 0 && view->disabled) {
+      view->init_gl();
+    } else {
+      view->disabled = false;
+      view->reload(true);
+    }
+    look_straight();
+    ASSERT_GE(view->textures.get_id(0, texture_glow), 1);
+    draw();
+    std::vector<int> c = pixel(160, 120);
+    EXPECT_GT(c[0], 40) << vbo;
+    EXPECT_EQ(c[2], 255) << vbo;
+  }
+}
+
+TEST_F(Scene, UnreadableImagesAreReportedAndDrawUntextured) {
+  temp_dir d;
+  std::vector<std::uint8_t> png = read_bytes(kImages + "/red_2x2.png");
+  write_bytes(d.file("red_2x2.png"), std::vector<std::uint8_t>(png.begin(), png.begin() + 30));
+  model = one_square_model(0, 1);
+  owner.cfg.paths = {d.path().string()};
+  view->init_gl();
+  look_straight();
+  EXPECT_EQ(view->textures.get_id(0, texture_base), -1);
+  EXPECT_TRUE(owner.load_failed);
+  EXPECT_NE(owner.end_message.find("red_2x2.png"), std::string::npos);
+  draw();
+  EXPECT_TRUE(grey(pixel(160, 120)));
+}
+
+TEST_F(Scene, CutAndDamagedImagesNeverCrashTheLoader) {
+  open(one_square_model(-1, 0));
+  ASSERT_TRUE(view->make_current());
+  std::vector<std::uint8_t> png = read_bytes(kImages + "/red_2x2.png");
+  for (size_t n = 0; n < png.size(); ++n) {
+    std::vector<std::uint8_t> cut(png.begin(), png.begin() + n);
+    // Cut inside the header or the pixel data: nothing; cut only after the
+    // pixels (a missing end chunk) the decoder may still accept the image.
+    int id = load_image_memory(0x042A, cut);
+    if (n < 40) {
+      EXPECT_EQ(id, -1) << n;
+    }
+    if (id > 0) {
+      GLuint name = static_cast<GLuint>(id);
+      glDeleteTextures(1, &name);
+    }
+  }
+  // Headers that claim another format, and empty or tiny files.
+  std::vector<std::uint8_t> dds{'D', 'D', 'S', ' ', 0x7C, 0, 0, 0};
+  dds.resize(128, 0xFF);
+  for (int type : {0x0428, 0x0437, 0x0425, 0x042A, 0x042D, 0x0436, 0x0420}) {
+    EXPECT_EQ(load_image_memory(type, {}), -1);
+    EXPECT_EQ(load_image_memory(type, {0}), -1);
+    load_image_memory(type, dds);
+  }
+  EXPECT_EQ(load_image_file("/no/such/file.png"), -1);
+  EXPECT_EQ(load_image_file(kImages + "/README.md"), -1);
+  EXPECT_GE(load_image_file(kImages + "/red_2x2.png"), 1);
+}
+
 TEST_F(Scene, TextureLoadReportsProgress) {
   hfg_file m = one_square_model(0, 4);
   open(m);
@@ -226,6 +294,36 @@ TEST_F(Scene, OverlayPointsShowInTheirColours) {
   view->set_overlay_points(set);
   draw();
   EXPECT_EQ(count_pixels(is_lit), 0);
+}
+
+TEST_F(Scene, StripsAndNormalsDraw) {
+  hfg_file m = one_square_model(-1, 0);
+  m.subobjects[0].polygons.clear();
+  open(m);
+  overlay_point_set set;
+  std::vector<overlay_point> list;
+  for (int k = 0; k < 4; ++k) {
+    overlay_point p;
+    p.position = {-6.0f + 4 * k, -3, 0};
+    p.normal = {0, 1, 0};
+    list.push_back(p);
+  }
+  set.lists = {list, {}};
+  set.flags = overlay_closed_strip | overlay_normals | overlay_shared_normal;
+  set.unselected_color = make_color(0, 60, 0);
+  set.selected_item_color = make_color(60, 0, 0);
+  view->set_overlay_points(set);
+  for (long vbo : {0L, 1L}) {
+    owner.cfg.vbo = vbo;
+    view->reload(false);
+    draw();
+    if (vbo) save_frame("strip_overlay");
+    // Radii follow the model: mean extent 10 / 3 -> 0.054 each.
+    EXPECT_NEAR(view->overlays.lists[0][0].radius, (10.0f / 3) / 61.8f, 1e-5);
+    // The strip line (colour x 4) and the markers along y = -3.
+    EXPECT_GT(count_pixels(is_lit), 150) << vbo;
+    EXPECT_EQ(pixel(160, 20)[1], 0);
+  }
 }
 
 TEST_F(Scene, GridAndBspBoxesAddLines) {
@@ -386,6 +484,56 @@ TEST_F(Scene, BufferNamesAreOwnedByOneModel) {
   model.reset();
   ASSERT_TRUE(view->make_current());
   EXPECT_FALSE(glIsBuffer(name));
+}
+
+}  // namespace
+
+#include <thread>
+#include <wx/clipbrd.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+class Shell : public Scene {};
+
+TEST_F(Shell, PaintDrawsAFrameOnlyWhenEnabled) {
+  open(one_square_model(-1, 0));
+  int before = view->frames_drawn;
+  view->Refresh();
+  pump(100);
+  EXPECT_GT(view->frames_drawn, before);
+  view->disabled = true;
+  before = view->frames_drawn;
+  view->Refresh();
+  pump(100);
+  EXPECT_EQ(view->frames_drawn, before);
+}
+
+TEST_F(Shell, BufferRebuildsOffTheGuiThreadAreSkipped) {
+  open(one_square_model(-1, 1), 1);
+  const unsigned name = model.subobjects[0].solid_buffers[1].id;
+  ASSERT_NE(name, 0u);
+  // A loader on a worker thread marking a subobject changed: no GL calls
+  // there (it has no context), the GUI thread's buffers stay as they were.
+  std::thread worker([this] { model.mark_subobject_changed(0); });
+  worker.join();
+  EXPECT_EQ(model.subobjects[0].solid_buffers[1].id, name);
+  draw();
+  EXPECT_TRUE(grey(pixel(160, 120)));
+}
+
+TEST_F(Shell, OpenGlInfoGoesToTheClipboard) {
+  open(one_square_model(-1, 0));
+  wxTEST_DIALOG(view->show_opengl_info(), wxExpectModal<wxMessageDialog>(wxID_OK));
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTextDataObject text;
+  const bool got = wxTheClipboard->GetData(text);
+  wxTheClipboard->Close();
+  ASSERT_TRUE(got);
+  const wxString expected = "OpenGL Version is \"" + view->gl_version + "\"\nVendor is \"" + view->gl_vendor +
+                            "\"\nRenderer is \"" + view->gl_renderer + "\"";
+  EXPECT_EQ(std::string(text.GetText().utf8_str()), std::string(expected.utf8_str()));
 }
 
 }  // namespace

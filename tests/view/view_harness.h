@@ -45,8 +45,13 @@ class fake_host : public view_chunk_host {
 
 class recording_progress_channel : public basic_progress {
  public:
-  explicit recording_progress_channel(std::vector<std::string>* log, int* total) : log_(log), total_(total) {}
-  ~recording_progress_channel() override { *total_ = get_total(); }
+  recording_progress_channel(std::vector<std::string>* log, int* total, bool* failed, std::string* text)
+      : log_(log), total_(total), failed_(failed), text_(text) {}
+  ~recording_progress_channel() override {
+    *total_ = get_total();
+    *failed_ = has_error();
+    *text_ = get_message();
+  }
 
  protected:
   void on_notify() override { log_->push_back(get_message()); }
@@ -54,6 +59,8 @@ class recording_progress_channel : public basic_progress {
  private:
   std::vector<std::string>* log_;
   int* total_;
+  bool* failed_;
+  std::string* text_;
 };
 
 class fake_owner : public view_owner {
@@ -61,12 +68,16 @@ class fake_owner : public view_owner {
   view_chunk_host* current_host() override { return host; }
   bool open_in_progress() override { return opening; }
   view_settings& settings() override { return cfg; }
-  AsyncProgress* make_texture_progress() override { return new recording_progress_channel(&messages, &total); }
+  AsyncProgress* make_texture_progress() override {
+    return new recording_progress_channel(&messages, &total, &load_failed, &end_message);
+  }
   fake_settings cfg;
   view_chunk_host* host = nullptr;
   bool opening = false;
   std::vector<std::string> messages;
   int total = -1;
+  bool load_failed = false;
+  std::string end_message;
 };
 
 // One view in a shown 320 x 240 frame. The GL context is created once the
