@@ -151,7 +151,7 @@ int hfg_file::save_cob(const std::string& path, AsyncProgress* progress_in, floa
       // Only detail levels carry the "detail" marker: debris and other roots
       // are told apart by their names.
       if (in_list(header.detail_levels, i) && !in_list(header.debris, i)) {
-        cob.add_light(make_cob_light("detail", N + 1, N, {0, 0, 0}, identity));
+        cob.add_light(make_cob_light("detail", N + 1, N, centre, identity));
         ++N;
       }
       group_index[static_cast<std::size_t>(i)] = static_cast<int>(cob.groups.size());

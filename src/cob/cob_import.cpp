@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
 #include "model/hfg_file.h"
+#include "model/polygon_filter.h"
 #include "model/text.h"
 
 std::vector<int> cob_group_polymodels(const cob_file& cob, int group) {
@@ -35,18 +37,34 @@ std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons
 void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
   // Every corner filed in polygon and corner order, so that the entries
   // equal to a point, in entry order, list the polygons as a scan would.
+  std::size_t total = 0;
+  for (const hfg_polygon& p : polygons) total += p.verts.size();
   point_index corners;
+  corners.reserve(total);
   std::vector<int> corner_polygon;
+  corner_polygon.reserve(total);
   for (std::size_t p = 0; p < polygons.size(); ++p)
     for (const hfg_polygon_vertex& v : polygons[p].verts) {
       corners.add(v.point);
       corner_polygon.push_back(static_cast<int>(p));
     }
-  // The polygons at a point are found once per distinct point: the first
-  // stored point equal to a corner gives that corner its list.
+  // The polygons at a point are found once per distinct point and kept in a
+  // table: a corner takes the list of the first stored point equal to it,
+  // or stores its own point with the list of all corners equal to it. The
+  // lists lie one after another in `lists`, list t from list_start[t].
   point_index table;
-  std::vector<std::vector<int>> table_lists;
+  std::vector<int> lists, list_start;
+  // A long list (many polygons at one point, as at the tip of a fan) is
+  // also kept as its distinct face normals with their counts, so that each
+  // corner there costs one angle per normal rather than one per polygon.
+  const std::size_t group_from = 32;
+  std::vector<int> group_of_list;  // first group of list t, -1 when not grouped
+  std::vector<int> group_start;    // groups of grouped list g: group_start[g] .. group_start[g + 1]
+  std::vector<vector3d> group_normal;
+  std::vector<int> group_count;
   std::vector<int> hits;
+  auto same_bits = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto bits_less = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
   for (std::size_t p = 0; p < polygons.size(); ++p) {
     const vector3d np = polygons[p].normal;
     for (hfg_polygon_vertex& v : polygons[p].verts) {
@@ -54,21 +72,61 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
       int t = table.find_first(v.point);
       if (t < 0) {
         corners.find_all(v.point, hits);
-        std::vector<int> list;
-        list.reserve(hits.size());
-        for (int e : hits) list.push_back(corner_polygon[static_cast<std::size_t>(e)]);
         t = table.add(v.point);
-        table_lists.push_back(std::move(list));
+        list_start.push_back(static_cast<int>(lists.size()));
+        for (int e : hits) lists.push_back(corner_polygon[static_cast<std::size_t>(e)]);
+        if (hits.size() > group_from) {
+          std::vector<vector3d> normals;
+          normals.reserve(hits.size());
+          for (int e : hits) normals.push_back(polygons[static_cast<std::size_t>(corner_polygon[static_cast<std::size_t>(e)])].normal);
+          std::sort(normals.begin(), normals.end(), bits_less);
+          group_of_list.push_back(static_cast<int>(group_start.size()));
+          group_start.push_back(static_cast<int>(group_normal.size()));
+          for (std::size_t k = 0; k < normals.size(); ++k) {
+            if (k > 0 && same_bits(normals[k], normals[k - 1])) {
+              ++group_count.back();
+            } else {
+              group_normal.push_back(normals[k]);
+              group_count.push_back(1);
+            }
+          }
+        } else {
+          group_of_list.push_back(-1);
+        }
       }
+      const std::size_t ti = static_cast<std::size_t>(t);
       vector3d sum = np;
       int taken = 0;
-      for (int q : table_lists[static_cast<std::size_t>(t)]) {
-        if (q == static_cast<int>(p)) continue;
-        const vector3d nq = polygons[static_cast<std::size_t>(q)].normal;
-        float angle = angle_between(np, nq) / 3.1415f * 180.0f;
-        if (v.smoothing >= angle) {
-          sum += nq;
-          ++taken;
+      if (group_of_list[ti] >= 0) {
+        // p itself stands in the list once for each of its corners at the point.
+        const vector3d& stored = table.point(t);
+        int own = 0;
+        for (const hfg_polygon_vertex& c : polygons[p].verts)
+          if (c.point == stored) ++own;
+        std::size_t g = static_cast<std::size_t>(group_of_list[ti]);
+        std::size_t gb = static_cast<std::size_t>(group_start[g]);
+        std::size_t ge = g + 1 < group_start.size() ? static_cast<std::size_t>(group_start[g + 1]) : group_normal.size();
+        for (std::size_t k = gb; k < ge; ++k) {
+          int count = group_count[k] - (same_bits(group_normal[k], np) ? own : 0);
+          if (count <= 0) continue;
+          float angle = angle_between(np, group_normal[k]) / 3.1415f * 180.0f;
+          if (v.smoothing >= angle) {
+            sum += group_normal[k] * static_cast<float>(count);
+            taken += count;
+          }
+        }
+      } else {
+        std::size_t begin = static_cast<std::size_t>(list_start[ti]);
+        std::size_t end = ti + 1 < list_start.size() ? static_cast<std::size_t>(list_start[ti + 1]) : lists.size();
+        for (std::size_t k = begin; k < end; ++k) {
+          int q = lists[k];
+          if (q == static_cast<int>(p)) continue;
+          const vector3d nq = polygons[static_cast<std::size_t>(q)].normal;
+          float angle = angle_between(np, nq) / 3.1415f * 180.0f;
+          if (v.smoothing >= angle) {
+            sum += nq;
+            ++taken;
+          }
         }
       }
       v.normal = sum / static_cast<float>(1 + taken);
@@ -77,10 +135,7 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
 }
 
 int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings) {
-  // Until the model library's filter is linked in, polygons pass unchanged.
-  (void)polygons;
-  (void)warnings;
-  return 0;
+  return filter_geometry(polygons, warnings);
 }
 
 namespace {
@@ -412,7 +467,8 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
     s.radius = box_radius(s.bbox_max, s.bbox_min, {0, 0, 0});
 
     progress.step(printf_text("Processing Objects (%d/%d) [Adding]", i, G));
-    add_subobject(&s);
+    add_subobject(nullptr);  // the entry and its cache slot; the subobject moves in
+    subobjects.back() = std::move(s);
   }
 
   if (get_detail_level_count() == 0) return fail(cob_import_no_detail_level);

@@ -5,44 +5,126 @@
 
 namespace {
 
-// Cells are twice the equality tolerance wide, so a point equal to p lies in
-// at most two cells along each axis.
-const double cell_width = 2e-4;
-const double reach = 1.0001e-4;
-const double cell_limit = 1.15e18;
+// Cells are 1/64 wide, 156 times the tolerance, so most queries look at one
+// cell; scaling by 64 is exact.
+const double cells_per_unit = 64.0;
+const double reach = 1.0001e-4 * cells_per_unit;  // the tolerance, a little widened, in cells
+const double cell_limit = 2.0e9;                   // farther cells share the outermost one
 
-std::int64_t cell_of(double c) {
-  double k = std::floor(c / cell_width);
+std::int32_t clamp_cell(double k) {
   if (k > cell_limit) k = cell_limit;
   if (k < -cell_limit) k = -cell_limit;
-  return static_cast<std::int64_t>(k);
+  return static_cast<std::int32_t>(k);
 }
 
 bool finite_point(const vector3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// Neighbouring cells along x land in neighbouring slots, so that the
+// corners of a mesh, which follow each other in space, mostly hit memory
+// that was just read. Points laid out to make that hash collide would make
+// long probe chains; the index then switches to a fully mixed hash.
+std::size_t spatial_hash(std::int32_t x, std::int32_t y, std::int32_t z) {
+  return static_cast<std::size_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y) * 73856093u +
+                                  static_cast<std::uint32_t>(z) * 19349663u);
+}
+
+std::size_t mixed_hash(std::int32_t x, std::int32_t y, std::int32_t z) {
+  std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+const std::size_t long_chain = 64;
+
+// The cells along one axis that a point within the tolerance of c can lie in.
+int axis_cells(float c, std::int32_t out[2]) {
+  double s = static_cast<double>(c) * cells_per_unit;
+  double k = std::floor(s);
+  out[0] = clamp_cell(k);
+  if (s - k < reach) {
+    out[1] = clamp_cell(k - 1);
+    return out[1] == out[0] ? 1 : 2;
+  }
+  if (k + 1 - s < reach) {
+    out[1] = clamp_cell(k + 1);
+    return out[1] == out[0] ? 1 : 2;
+  }
+  return 1;
+}
+
 }  // namespace
+
+void point_index::reserve(std::size_t points) {
+  points_.reserve(points);
+  next_.reserve(points);
+}
+
+void point_index::grow() { rebuild(slots_.empty() ? 16 : 2 * slots_.size()); }
+
+void point_index::rebuild(std::size_t want) {
+  {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(want, slot{0, 0, 0, -1});
+    for (const slot& s : old)
+      if (s.head >= 0) slots_[find_slot(s.x, s.y, s.z)] = s;
+  }
+}
+
+std::size_t point_index::find_slot(std::int32_t x, std::int32_t y, std::int32_t z, std::size_t* probes) const {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t i = (mixed_ ? mixed_hash(x, y, z) : spatial_hash(x, y, z)) & mask;
+  std::size_t n = 0;
+  while (slots_[i].head >= 0 && !(slots_[i].x == x && slots_[i].y == y && slots_[i].z == z)) {
+    i = (i + 1) & mask;
+    ++n;
+  }
+  if (probes) *probes = n;
+  return i;
+}
 
 int point_index::add(const vector3d& p) {
   int entry = static_cast<int>(points_.size());
   points_.push_back(p);
+  next_.push_back(-1);
   // A point with a component that is not finite equals no point, itself
   // included, so it is never filed.
-  if (finite_point(p)) cells_[{cell_of(p.x), cell_of(p.y), cell_of(p.z)}].push_back(entry);
+  if (!finite_point(p)) return entry;
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
+  std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));
+  std::int32_t z = clamp_cell(std::floor(static_cast<double>(p.z) * cells_per_unit));
+  std::size_t probes = 0;
+  std::size_t at = find_slot(x, y, z, &probes);
+  if (probes > long_chain && !mixed_) {
+    mixed_ = true;
+    rebuild(slots_.size());
+    at = find_slot(x, y, z);
+  }
+  slot& s = slots_[at];
+  if (s.head < 0) {
+    s = slot{x, y, z, entry};
+    ++used_;
+  } else {
+    next_.back() = s.head;
+    s.head = entry;
+  }
   return entry;
 }
 
 template <class F>
 void point_index::visit(const vector3d& p, F&& f) const {
-  if (!finite_point(p) || cells_.empty()) return;
-  std::int64_t x0 = cell_of(p.x - reach), x1 = cell_of(p.x + reach);
-  std::int64_t y0 = cell_of(p.y - reach), y1 = cell_of(p.y + reach);
-  std::int64_t z0 = cell_of(p.z - reach), z1 = cell_of(p.z + reach);
-  for (std::int64_t x = x0; x <= x1; ++x)
-    for (std::int64_t y = y0; y <= y1; ++y)
-      for (std::int64_t z = z0; z <= z1; ++z) {
-        auto it = cells_.find({x, y, z});
-        if (it == cells_.end()) continue;
-        for (int e : it->second) f(e);
+  if (used_ == 0 || !finite_point(p)) return;
+  std::int32_t xs[2], ys[2], zs[2];
+  int nx = axis_cells(p.x, xs), ny = axis_cells(p.y, ys), nz = axis_cells(p.z, zs);
+  for (int a = 0; a < nx; ++a)
+    for (int b = 0; b < ny; ++b)
+      for (int c = 0; c < nz; ++c) {
+        const slot& s = slots_[find_slot(xs[a], ys[b], zs[c])];
+        for (std::int32_t e = s.head; e >= 0; e = next_[static_cast<std::size_t>(e)]) f(e);
       }
 }
 
@@ -65,11 +147,11 @@ void point_index::find_all(const vector3d& p, std::vector<int>& out) const {
 int shared_point_list::find_or_add(const vector3d& p) {
   int i = index_.find_first(p);
   if (i >= 0) return i;
-  points_.push_back(p);
+  index_points_.push_back(p);
   return index_.add(p);
 }
 
 void shared_point_list::clear() {
   index_ = point_index();
-  points_.clear();
+  index_points_.clear();
 }

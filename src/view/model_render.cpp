@@ -519,8 +519,8 @@ int rebuild_subobject_buffers(hfg_file& model, int index) {
   // texture index is outside the list: those are drawn untextured.
   s.solid_buffers.assign(n + 1, vertex_buffer());
   s.line_buffers.assign(n + 1, vertex_buffer());
-  for (int i = 0; i < n; ++i) make_vertex_buffer(s, i);
-  fill_records(s, static_cast<std::size_t>(n), build_untextured_mesh(s, n));
+  const std::vector<texture_mesh> meshes = build_all_texture_meshes(s, n);
+  for (int i = 0; i <= n; ++i) fill_records(s, static_cast<std::size_t>(i), meshes[i]);
   return n;
 }
 

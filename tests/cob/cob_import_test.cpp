@@ -615,3 +615,129 @@ TEST(cob_point_lookup, GivesWhatAScanGives) {
 }
 
 }  // namespace
+
+namespace {
+
+// The smoothing pass as a plain scan: a table of points looked up in order,
+// and the polygons at a point found by polygons_sharing_point.
+void reference_smoothing(std::vector<hfg_polygon>& polygons) {
+  std::vector<vector3d> table;
+  std::vector<std::vector<int>> lists;
+  for (std::size_t p = 0; p < polygons.size(); ++p) {
+    for (hfg_polygon_vertex& v : polygons[p].verts) {
+      if (v.smoothing == -1.0f) continue;
+      int t = find_vector(table, v.point);
+      if (t < 0) {
+        table.push_back(v.point);
+        lists.push_back(polygons_sharing_point(polygons, v.point, -1));
+        t = static_cast<int>(table.size()) - 1;
+      }
+      vector3d sum = polygons[p].normal;
+      int taken = 0;
+      for (int q : lists[static_cast<std::size_t>(t)]) {
+        if (q == static_cast<int>(p)) continue;
+        float angle = angle_between(polygons[p].normal, polygons[static_cast<std::size_t>(q)].normal) / 3.1415f * 180.0f;
+        if (v.smoothing >= angle) {
+          sum += polygons[static_cast<std::size_t>(q)].normal;
+          ++taken;
+        }
+      }
+      v.normal = sum / static_cast<float>(1 + taken);
+    }
+  }
+}
+
+TEST(cob_point_lookup, SmoothingGivesWhatTheScanGives) {
+  std::mt19937 rng(5);
+  std::vector<hfg_polygon> polys;
+  // A jittered grid of triangles, and a fan of 60 triangles around one tip
+  // (a long list), some of them coplanar.
+  auto jitter = [&]() { return (static_cast<float>(rng() % 5) - 2) * 0.00004f; };
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      vector3d a{float(x), float(y), float((x * y) % 3) * 0.3f}, b{float(x + 1), float(y), 0}, c{float(x), float(y + 1), 0};
+      hfg_polygon p;
+      for (vector3d q : {a, b, c}) {
+        hfg_polygon_vertex v;
+        v.point = {q.x + jitter(), q.y, q.z};
+        v.smoothing = static_cast<float>(rng() % 4) * 40.0f - 1.0f;  // -1, 39, 79, 119
+        p.verts.push_back(v);
+      }
+      polys.push_back(p);
+    }
+  for (int k = 0; k < 60; ++k) {
+    float a0 = 0.1f * static_cast<float>(k % 20), a1 = a0 + 0.1f;
+    hfg_polygon p;
+    for (vector3d q : {vector3d{0, 0, 5}, vector3d{std::cos(a0), std::sin(a0), k < 30 ? 4.0f : 3.0f},
+                       vector3d{std::cos(a1), std::sin(a1), k < 30 ? 4.0f : 3.0f}}) {
+      hfg_polygon_vertex v;
+      v.point = q;
+      v.smoothing = k % 7 == 0 ? 10.0f : 100.0f;
+      p.verts.push_back(v);
+    }
+    polys.push_back(p);
+  }
+  for (hfg_polygon& p : polys) p.normal = safe_normalize(triangle_normal(p.verts[0].point, p.verts[1].point, p.verts[2].point));
+  std::vector<hfg_polygon> expected = polys;
+  reference_smoothing(expected);
+  cob_smooth_polygons(polys);
+  for (std::size_t p = 0; p < polys.size(); ++p)
+    for (std::size_t c = 0; c < polys[p].verts.size(); ++c) {
+      expect_near(polys[p].verts[c].normal, expected[p].verts[c].normal, 1e-5f);
+    }
+}
+
+TEST(cob_import, ManyFacesAtOnePointStayFast) {
+  // Every triangle shares the same tip and lies in one plane.
+  cob_file f;
+  f.add_group(scene_group("Hull", 6, 0));
+  std::vector<vector3d> v{{0, 0, 0}};
+  std::vector<std::vector<int>> faces;
+  const int n = 100000;
+  for (int k = 0; k < n; ++k) {
+    v.push_back({0, static_cast<float>(k % 1000), static_cast<float>(k / 1000 + 1)});
+    if (k > 0) faces.push_back({0, k, k + 1});
+  }
+  f.add_polymodel(scene_mesh("h", 60, 6, v, faces));
+  f.add_material(scene_material(60, 0, "hull", 'a', 10));
+  imported r;
+  auto start = std::chrono::steady_clock::now();
+  import_scene(f, r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  ASSERT_EQ(r.code, 0);
+  expect_near(r.model.subobjects[0].polygons[5].verts[0].normal, r.model.subobjects[0].polygons[5].normal);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cob_import, GeometryFilterSplitsConcaveFacesWhenAsked) {
+  // An L-shaped hexagon in the COB y-z plane (the model's x-y plane).
+  auto scene = []() {
+    cob_file f;
+    f.add_group(scene_group("Hull", 6, 0));
+    f.add_polymodel(scene_mesh("h", 60, 6, {{0, 0, 0}, {0, 2, 0}, {0, 2, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}},
+                               {{0, 1, 2, 3, 4, 5}}));
+    f.add_material(scene_material(60, 0, "hull"));
+    return f;
+  };
+  cob_file plain = scene(), filtered = scene();
+  imported off, on;
+  import_scene(plain, off, 1.0f, false);
+  import_scene(filtered, on, 1.0f, true);
+  ASSERT_EQ(off.code, 0);
+  ASSERT_EQ(on.code, 0);
+  EXPECT_EQ(off.model.subobjects[0].polygons.size(), 1u);
+  const std::vector<hfg_polygon>& pieces = on.model.subobjects[0].polygons;
+  EXPECT_GT(pieces.size(), 1u);
+  std::size_t corners = 0;
+  for (const hfg_polygon& p : pieces) {
+    corners += p.verts.size();
+    EXPECT_EQ(p.texture, 0);
+  }
+  EXPECT_GE(corners, 6u);
+  EXPECT_TRUE(on.warnings.items().empty());
+}
+
+}  // namespace

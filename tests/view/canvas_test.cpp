@@ -487,3 +487,53 @@ TEST_F(Scene, BufferNamesAreOwnedByOneModel) {
 }
 
 }  // namespace
+
+#include <thread>
+#include <wx/clipbrd.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+class Shell : public Scene {};
+
+TEST_F(Shell, PaintDrawsAFrameOnlyWhenEnabled) {
+  open(one_square_model(-1, 0));
+  int before = view->frames_drawn;
+  view->Refresh();
+  pump(100);
+  EXPECT_GT(view->frames_drawn, before);
+  view->disabled = true;
+  before = view->frames_drawn;
+  view->Refresh();
+  pump(100);
+  EXPECT_EQ(view->frames_drawn, before);
+}
+
+TEST_F(Shell, BufferRebuildsOffTheGuiThreadAreSkipped) {
+  open(one_square_model(-1, 1), 1);
+  const unsigned name = model.subobjects[0].solid_buffers[1].id;
+  ASSERT_NE(name, 0u);
+  // A loader on a worker thread marking a subobject changed: no GL calls
+  // there (it has no context), the GUI thread's buffers stay as they were.
+  std::thread worker([this] { model.mark_subobject_changed(0); });
+  worker.join();
+  EXPECT_EQ(model.subobjects[0].solid_buffers[1].id, name);
+  draw();
+  EXPECT_TRUE(grey(pixel(160, 120)));
+}
+
+TEST_F(Shell, OpenGlInfoGoesToTheClipboard) {
+  open(one_square_model(-1, 0));
+  wxTEST_DIALOG(view->show_opengl_info(), wxExpectModal<wxMessageDialog>(wxID_OK));
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTextDataObject text;
+  const bool got = wxTheClipboard->GetData(text);
+  wxTheClipboard->Close();
+  ASSERT_TRUE(got);
+  const wxString expected = "OpenGL Version is \"" + view->gl_version + "\"\nVendor is \"" + view->gl_vendor +
+                            "\"\nRenderer is \"" + view->gl_renderer + "\"";
+  EXPECT_EQ(std::string(text.GetText().utf8_str()), std::string(expected.utf8_str()));
+}
+
+}  // namespace

@@ -33,3 +33,6 @@ texture_mesh build_texture_mesh(const hfg_sobj& sobj, int texture_index);
 // The same for every polygon whose texture is outside 0 .. texture_count-1
 // (drawn untextured; a bad index in a file must not make faces vanish).
 texture_mesh build_untextured_mesh(const hfg_sobj& sobj, int texture_count);
+// Every texture's mesh in one pass over the polygons: entries 0 .. count-1
+// as build_texture_mesh, entry `count` as build_untextured_mesh.
+std::vector<texture_mesh> build_all_texture_meshes(const hfg_sobj& sobj, int texture_count);

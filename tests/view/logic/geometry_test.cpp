@@ -136,4 +136,22 @@ TEST(Mesh, TexturesOutsideTheListGoToTheUntexturedBucket) {
   EXPECT_EQ(m.lines.size(), 18u);
 }
 
+TEST(Mesh, OnePassBuildMatchesThePerTextureBuilds) {
+  hfg_sobj s;
+  s.polygons = {polygon(3, 0), polygon(5, 2), polygon(4, -1), polygon(2, 1), polygon(6, 0), polygon(3, 9)};
+  std::vector<texture_mesh> all = build_all_texture_meshes(s, 3);
+  ASSERT_EQ(all.size(), 4u);
+  auto same = [](const texture_mesh& a, const texture_mesh& b) {
+    if (a.triangles.size() != b.triangles.size() || a.lines.size() != b.lines.size()) return false;
+    for (size_t k = 0; k < a.triangles.size(); ++k)
+      if (a.triangles[k].position != b.triangles[k].position || a.triangles[k].u != b.triangles[k].u) return false;
+    for (size_t k = 0; k < a.lines.size(); ++k)
+      if (a.lines[k] != b.lines[k]) return false;
+    return true;
+  };
+  for (int t = 0; t < 3; ++t) EXPECT_TRUE(same(all[t], build_texture_mesh(s, t))) << t;
+  EXPECT_TRUE(same(all[3], build_untextured_mesh(s, 3)));
+  EXPECT_EQ(all[0].triangles.size(), 3u + 12u);
+}
+
 }  // namespace
