@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
@@ -65,8 +64,14 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   std::ifstream in(file_name, std::ios::binary);
   std::error_code ec;
   if (!in || std::filesystem::is_directory(file_name, ec)) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return;
+  in.seekg(0, std::ios::beg);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0 && !in.read(&text[0], size)) return;
+  // The DOM takes a zero-terminated text: a zero byte inside ends it early,
+  // which the XML parser then reports.
   std::filesystem::path abs = std::filesystem::absolute(file_name, ec);
   std::string uri = ec ? file_name : abs.string();
   root_ = document_->openFromMemory(uri, text.c_str());
@@ -385,7 +390,7 @@ void DAEHandler::read_polygons(daeElement* primitive, int so, const tolvar::matr
     warn("A " + kind + " element of " + s.name + " has no usable count; it is not read");
     return;
   }
-  std::vector<long long> p = dae_indices(dae_child(primitive, "p"));
+  dae_index_list p(dae_child(primitive, "p"));
   std::vector<long long> corners;
   if (daeElement* vc = dae_child(primitive, "vcount")) {
     std::vector<long long> v = dae_indices(vc);
@@ -623,6 +628,7 @@ int DAEHandler::populate_model() {
     progress_->set_total(base + remaining);
     progress_->set_done(base);
   }
+  // The subobjects move into the model: a large mesh is not copied again.
   std::vector<hfg_sobj> list;
   list.reserve(subobjects_.size());
   for (size_t i = 0; i < subobjects_.size(); ++i) {
@@ -632,11 +638,13 @@ int DAEHandler::populate_model() {
       s.bbox_min = make_vector(0, 0, 0);
       s.bbox_max = make_vector(0, 0, 0);
     }
-    list.push_back(s);
+    list.push_back(std::move(s));
   }
-  model_->subobjects.clear();
-  model_->bsp_cache.clear();
-  for (const hfg_sobj& s : list) model_->add_subobject(&s);
+  subobjects_.clear();
+  hfg_bsp_cache fresh;
+  fresh.changed = true;
+  model_->subobjects = std::move(list);
+  model_->bsp_cache.assign(model_->subobjects.size(), fresh);
   for (auto& sp : specials_) {
     step("Finalising " + sp->name);
     model_->add_special(sp.get());

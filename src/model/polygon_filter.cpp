@@ -20,9 +20,9 @@ constexpr float warp_limit = 0.999f;
 // reported instead of searched. Real meshes stay far below either.
 // The list's allowance grows with its corners, so a large real mesh never
 // runs short.
-constexpr std::int64_t polygon_search_budget = 1000000;
+constexpr std::int64_t polygon_search_budget = 10000000;
 constexpr std::int64_t list_search_base = 10000000;
-constexpr std::int64_t list_search_per_corner = 1000;
+constexpr std::int64_t list_search_per_corner = 2000;
 
 struct search_budget {
   std::int64_t polygon = polygon_search_budget;

@@ -190,14 +190,6 @@ void repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink& warnin
   }
 }
 
-std::string pof_load_problem(int r) {
-  switch (r) {
-    case pof_load_bad_signature: return "not a POF file";
-    case pof_load_old_version: return "unsupported POF version";
-    default: return "damaged";
-  }
-}
-
 }  // namespace
 
 int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
@@ -214,9 +206,15 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
   int r = pof.load(file.bytes(), file.size, warnings, &detail);
   file.release();
   if (r != pof_load_ok) {
-    if (warnings && !detail.empty()) warnings->warn("The POF file is " + pof_load_problem(r) + ": " + detail + ".");
+    // The result message names the failure; the details say where.
     if (r == pof_load_bad_signature) return pof_open_not_pof;
-    if (r == pof_load_old_version) return pof_open_old_version;
+    if (r == pof_load_old_version) {
+      if (warnings)
+        warnings->warn("The file has POF version " + std::to_string(pof.version) +
+                       "; versions from " + std::to_string(pof_min_version) + " on can be opened.");
+      return pof_open_old_version;
+    }
+    if (warnings) warnings->warn("The POF file is damaged: " + detail + ".");
     return pof_open_damaged;
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -261,6 +262,33 @@ TEST(PolygonFilter, RandomSimplePolygonsBecomeConvexPiecesOfTheSameArea) {
     }
     EXPECT_NEAR(sum, a0, 1e-4 * std::fabs(a0)) << "round " << round;
   }
+}
+
+TEST(PolygonFilter, LargeCombOutlineIsFullyCorrected) {
+  // A thousand corners, half of them concave: large, but a real outline.
+  std::vector<vector3d> pts = {{0, -1, 0}};
+  const int teeth = 250;
+  for (int i = teeth - 1; i >= 0; --i) {
+    float x = 2.0f * i;
+    pts.push_back({x + 1, 1, 0});
+    pts.push_back({x + 1, 5, 0});
+    pts.push_back({x, 5, 0});
+    pts.push_back({x, 0, 0});
+  }
+  // The base runs left to right below the teeth: counter-clockwise.
+  pts.insert(pts.begin() + 1, {{2.0f * teeth, -1, 0}, {2.0f * teeth, 1, 0}});
+  std::vector<hfg_polygon> list = {polygon_of(pts)};
+  const double a0 = area(list[0]);
+  ASSERT_GT(a0, 0);
+  collecting_warning_sink w;
+  EXPECT_EQ(filter_geometry(list, &w), 0);
+  double sum = 0;
+  for (const hfg_polygon& p : list) {
+    EXPECT_TRUE(convex_ccw(p));
+    EXPECT_LE(p.verts.size(), 20u);
+    sum += area(p);
+  }
+  EXPECT_NEAR(sum, a0, 1e-6 * a0);
 }
 
 TEST(PolygonFilter, HugeHostilePolygonEndsInBoundedTime) {

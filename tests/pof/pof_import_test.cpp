@@ -178,6 +178,10 @@ TEST(PofImport, FailuresLeaveAnEmptyModelAndTheirOwnCode) {
   opened o = open_bytes(cut);
   ASSERT_EQ(o.warnings.size(), 1u);
   EXPECT_NE(o.warnings[0].find("offset"), std::string::npos) << o.warnings[0];
+  opened old = open_bytes(file(2115).bytes());
+  ASSERT_EQ(old.warnings.size(), 1u);
+  EXPECT_NE(old.warnings[0].find("2115"), std::string::npos) << old.warnings[0];
+  EXPECT_TRUE(open_bytes(file(2117, "pspo").bytes()).warnings.empty());
 }
 
 TEST(PofImport, EveryChunkMapsIntoTheModel) {
