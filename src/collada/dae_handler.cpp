@@ -123,9 +123,9 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   if (size > 0 && !in.read(&text[0], size)) return;
   // The DOM takes a zero-terminated text: a zero byte inside ends it early,
   // which the XML parser then reports.
-  std::filesystem::path abs = std::filesystem::absolute(file_name, ec);
-  std::string uri = ec ? file_name : abs.string();
-  root_ = document_->openFromMemory(uri, text.c_str());
+  // The document gets a fixed name of its own: a file name with blanks or
+  // a "#" is no URI, and references are resolved inside the document only.
+  root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
   daeElement* up = dae_descendant(root_, "up_axis");
   if (up) {

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -324,6 +325,19 @@ TEST(DaeExport, NumbersAreWrittenTheSameUnderADecimalCommaLocale) {
   EXPECT_NE(text.find("name=\"2.5\""), std::string::npos);
   EXPECT_FLOAT_EQ(back.subobjects[0].offset.y, 1.25f);
   EXPECT_FLOAT_EQ(back.get_mass(), 2.5f);
+}
+
+TEST(DaeExport, FileNamesWithBlanksAndHashesWork) {
+  temp_dir dir;
+  std::filesystem::create_directories(dir.path() / "a b#c");
+  std::string path = (dir.path() / "a b#c" / "x y#1.dae").string();
+  hfg_file m = one_triangle_model();
+  ASSERT_EQ(m.save_dae(path, nullptr, 1, 0), 0);
+  EXPECT_NE(read_text(path).find("<init_from>hull.tga</init_from>"), std::string::npos);
+  hfg_file back;
+  ASSERT_EQ(back.load_dae(path, nullptr, false, false, false), 0);
+  ASSERT_EQ(back.get_texture_count(), 1);
+  EXPECT_EQ(back.textures[0], "hull");
 }
 
 TEST(DaeExport, HelperStagesAnnounceThemselves) {
