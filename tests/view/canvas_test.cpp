@@ -415,6 +415,16 @@ TEST_F(Scene, TextureAndSubobjectOutlines) {
     if (c[0] == 255 && c[1] == 200 && c[2] == 200) ++outline;
   }
   EXPECT_GE(outline, 2);
+  // The outline follows the colour set the settings hold.
+  owner.cfg.texture_outline = make_color(0, 128, 255);
+  view->reload(false);
+  draw();
+  outline = 0;
+  for (int x = 0; x < 320; ++x) {
+    std::vector<int> c = pixel(x, 120);
+    if (c[0] == 0 && c[1] == 128 && c[2] == 255) ++outline;
+  }
+  EXPECT_GE(outline, 2);
 }
 
 TEST_F(Scene, OrthographicProjectionNeverCollapses) {
