@@ -1,7 +1,6 @@
 #include "app/model_workers.h"
 
 #include <chrono>
-#include <type_traits>
 #include <utility>
 
 #include <wx/translation.h>
@@ -10,9 +9,8 @@
 #include "app/settings.h"
 #include "model/result_messages.h"
 
-#if defined(HFG2_HAVE_POF) && __has_include("pof/bsp_builder.h")
+#ifdef HFG2_HAVE_POF
 #include "pof/bsp_builder.h"
-#define HFG2_HAVE_BSP_FLAG 1
 #endif
 
 const char* const converter_not_built_message = "Support for this file format is not part of this build";
@@ -22,35 +20,19 @@ namespace {
 // How many warnings one box lists; the rest are counted.
 const std::size_t max_warnings_shown = 30;
 
-// The POF export is a member of the model provided by the POF library;
-// detected rather than named so that this file builds before it exists.
-template <class M, class = void>
-struct has_pof_export : std::false_type {};
-template <class M>
-struct has_pof_export<M, std::void_t<decltype(std::declval<M&>().HBXSaveToPOF(std::string(),
-                                                                                 static_cast<AsyncProgress*>(nullptr)))>>
-    : std::true_type {};
-
-template <class M>
-int export_pof(M& model, const std::string& path, AsyncProgress* progress, bool* compile_error) {
-  if constexpr (has_pof_export<M>::value) {
-#ifdef HFG2_HAVE_BSP_FLAG
-    // The flag is process-wide; this save's answer is what it says after
-    // this save alone.
-    bsp_compile_error = false;
-#endif
-    int code = model.HBXSaveToPOF(path, progress);
-#ifdef HFG2_HAVE_BSP_FLAG
-    if (compile_error) *compile_error = bsp_compile_error;
+int export_pof(hfg_file& model, const std::string& path, AsyncProgress* progress, bool* compile_error) {
+#ifdef HFG2_HAVE_POF
+  // The flag is process-wide; this save's answer is what it says after this
+  // save alone.
+  bsp_compile_error = false;
+  int code = model.HBXSaveToPOF(path, progress);
+  if (compile_error) *compile_error = bsp_compile_error;
+  return code;
 #else
-    if (compile_error) *compile_error = false;
+  (void)model, (void)path, (void)progress;
+  if (compile_error) *compile_error = false;
+  return converter_not_built;
 #endif
-    return code;
-  } else {
-    (void)model, (void)path, (void)progress;
-    if (compile_error) *compile_error = false;
-    return converter_not_built;
-  }
 }
 
 model_converters make_default_converters() {

@@ -1,5 +1,6 @@
 #include "app/progress_channel.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -13,9 +14,11 @@ wxDEFINE_EVENT(PROGRESS_END, wxAsyncProgressEndEvt);
 wxDEFINE_EVENT(PROGRESS_UPDATE, wxAsyncProgressUpdateEvt);
 
 int percent_to_gauge(double percent) {
-  if (!std::isfinite(percent) || percent <= 0) return 0;
-  if (percent >= 100) return 100;
-  return static_cast<int>(percent);
+  // Converting a value outside the int range (or not a number) to int is
+  // undefined; such a value counts as 0, as a fresh channel's 0 / 0 does.
+  if (!(percent > static_cast<double>(INT_MIN) - 1.0 && percent < static_cast<double>(INT_MAX) + 1.0)) return 0;
+  int value = static_cast<int>(percent);
+  return value < 0 ? 0 : value > 100 ? 100 : value;
 }
 
 wxAsyncProgressStartEvt::wxAsyncProgressStartEvt(int id) : wxEvent(id, PROGRESS_START) { m_propagationLevel = wxEVENT_PROPAGATE_MAX; }

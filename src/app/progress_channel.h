@@ -19,8 +19,9 @@ enum {
   ID_PROGRESS_IMPORT = 6072,    // second model for an import (the creator polls and destroys it)
 };
 
-// A percentage as a gauge position 0..100: not a number or not finite gives
-// 0, anything outside the range is clamped. Every gauge goes through it.
+// A percentage as a gauge position 0..100: truncated toward zero; not a
+// number or outside the int range counts as 0; then clamped to 0..100.
+// Every gauge goes through it.
 int percent_to_gauge(double percent);
 
 // Events of the base toolkit (no windows needed) that travel up the window

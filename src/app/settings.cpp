@@ -64,9 +64,19 @@ wxFileConfig* empty_config() {
   return new wxFileConfig(stream, wxConvAuto());
 }
 
+// The toolkit deletes the global settings object itself when the
+// application object exits; an object that is no longer installed is
+// therefore not ours to delete any more.
+void release_object() {
+  if (settings_object && wxConfigBase::Get(false) == settings_object) {
+    wxConfigBase::Set(nullptr);
+    delete settings_object;
+  }
+  settings_object = nullptr;
+}
+
 void install(wxFileConfig* config, const std::string& path) {
-  if (wxConfigBase::Get(false) == settings_object) wxConfigBase::Set(nullptr);
-  delete settings_object;
+  release_object();
   settings_object = config;
   user_path = path;
   wxConfigBase::DontCreateOnDemand();
@@ -137,9 +147,7 @@ bool save_settings() {
 
 void close_settings() {
   std::lock_guard<std::recursive_mutex> lock(settings_mutex);
-  if (wxConfigBase::Get(false) == settings_object) wxConfigBase::Set(nullptr);
-  delete settings_object;
-  settings_object = nullptr;
+  release_object();
   user_path.clear();
 }
 
@@ -151,7 +159,8 @@ std::string settings_user_path() {
 settings_access::settings_access() : lock_(settings_mutex) {}
 
 wxConfigBase& settings_access::config() {
-  if (!settings_object) install(empty_config(), std::string());
+  if (settings_object && wxConfigBase::Get(false) != settings_object) settings_object = nullptr;
+  if (!settings_object) install(empty_config(), user_path);
   return *settings_object;
 }
 

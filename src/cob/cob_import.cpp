@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
@@ -195,26 +196,69 @@ bool face_corners(const cob_polymodel& pm, const cob_face& f, float scale, std::
   return true;
 }
 
-const cob_material* face_material(const cob_file& cob, const cob_polymodel& pm, const cob_face& f) {
-  if (f.is_hole()) return nullptr;
-  int m = cob.find_material(pm.header.id, f.material);
-  return m < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(m)];
-}
+// Lookups over the scene, made once, so that no stage scans a whole list
+// per group, face or marker. Groups and materials that a stage takes out
+// are only flagged; the groups are compacted once, in order.
+struct scene_index {
+  std::unordered_map<std::int32_t, std::vector<int>> polymodels_of;  // parent id -> polymodels, file order
+  std::map<std::pair<std::int32_t, std::int32_t>, int> material_at;  // (parent id, number) -> first material
+  std::unordered_map<std::int32_t, std::vector<int>> materials_of;   // parent id -> materials
+  std::vector<char> material_removed;
+  std::vector<int> material_texture;  // texture index of each material, -1 for none
+  std::vector<char> group_removed;
 
-void remove_group_and_materials(cob_file& cob, int group) {
-  std::vector<int> polys = cob_group_polymodels(cob, group);
-  std::vector<std::int32_t> ids;
-  for (int p : polys) ids.push_back(cob.polymodels[static_cast<std::size_t>(p)].header.id);
-  for (std::size_t m = cob.materials.size(); m-- > 0;)
-    if (std::find(ids.begin(), ids.end(), cob.materials[m].header.parent_id) != ids.end()) cob.remove_material(m);
-  cob.remove_group(static_cast<std::size_t>(group));
-}
+  explicit scene_index(const cob_file& cob)
+      : material_removed(cob.materials.size(), 0), material_texture(cob.materials.size(), -1),
+        group_removed(cob.groups.size(), 0) {
+    for (std::size_t i = 0; i < cob.polymodels.size(); ++i)
+      polymodels_of[cob.polymodels[i].header.parent_id].push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < cob.materials.size(); ++i) {
+      const cob_material& m = cob.materials[i];
+      material_at.emplace(std::make_pair(m.header.parent_id, static_cast<std::int32_t>(m.number)), static_cast<int>(i));
+      materials_of[m.header.parent_id].push_back(static_cast<int>(i));
+    }
+  }
+
+  const std::vector<int>& polymodels(const cob_file& cob, int group) const {
+    static const std::vector<int> none;
+    auto it = polymodels_of.find(cob.groups[static_cast<std::size_t>(group)].header.id);
+    return it == polymodels_of.end() ? none : it->second;
+  }
+
+  int material(const cob_polymodel& pm, const cob_face& f) const {
+    if (f.is_hole()) return -1;
+    auto it = material_at.find(std::make_pair(pm.header.id, static_cast<std::int32_t>(f.material)));
+    if (it == material_at.end() || material_removed[static_cast<std::size_t>(it->second)]) return -1;
+    return it->second;
+  }
+
+  // The group leaves the conversion, with the materials of its polymodels.
+  void remove_group(const cob_file& cob, int group) {
+    for (int p : polymodels(cob, group)) {
+      auto it = materials_of.find(cob.polymodels[static_cast<std::size_t>(p)].header.id);
+      if (it == materials_of.end()) continue;
+      for (int m : it->second) material_removed[static_cast<std::size_t>(m)] = 1;
+    }
+    group_removed[static_cast<std::size_t>(group)] = 1;
+  }
+
+  void compact_groups(cob_file& cob) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < cob.groups.size(); ++i)
+      if (!group_removed[i]) {
+        if (out != i) cob.groups[out] = std::move(cob.groups[i]);
+        ++out;
+      }
+    cob.groups.resize(out);
+    group_removed.assign(out, 0);
+  }
+};
 
 bool contains(const std::string& s, const char* text) { return s.find(text) != std::string::npos; }
 
-// The largest number read after `prefix` in the names of `names` that begin
-// with it (case ignored), or, with `anywhere`, after its first occurrence.
-// Numbers above `limit` are counted in `dropped` and ignored.
+// The largest number read right after `prefix` in the names that begin with
+// it (case ignored). Numbers above `limit`, and digit runs too long to read,
+// are counted in `dropped` and ignored.
 long highest_number(const std::vector<std::string>& names, const std::string& prefix, long limit, int& dropped) {
   long best = 0;
   for (const std::string& n : names) {
@@ -222,7 +266,7 @@ long highest_number(const std::vector<std::string>& names, const std::string& pr
     long v;
     if (!cob_read_number(n, prefix.size(), v)) {
       std::size_t p = prefix.size();
-      if (p < n.size() && n[p] >= '0' && n[p] <= '9') ++dropped;  // too many digits
+      if (p < n.size() && n[p] >= '0' && n[p] <= '9') ++dropped;
       continue;
     }
     if (v > limit) {
@@ -232,6 +276,20 @@ long highest_number(const std::vector<std::string>& names, const std::string& pr
     best = std::max(best, v);
   }
   return best;
+}
+
+// The number n for which `text` from `pos` begins with n written as "%02d"
+// followed by `after`: the digit run there, when it is how n is written
+// (two digits, or more without a leading zero). -1 when there is none.
+long formatted_number(const std::string& text, std::size_t pos, char after, std::size_t* end = nullptr) {
+  long n;
+  std::size_t e;
+  if (!cob_read_number(text, pos, n, &e)) return -1;
+  std::size_t digits = e - pos;
+  if (digits < 2 || (digits > 2 && text[pos] == '0')) return -1;
+  if (after && (e >= text.size() || text[e] != after)) return -1;
+  if (end) *end = e;
+  return n;
 }
 
 }  // namespace
@@ -271,6 +329,7 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
   progress.notify();
   message(progress, "Processing Shields");
 
+  scene_index scene(cob);
   std::vector<vector3d> points;
   std::vector<cob_uv> uvs;
 
@@ -279,7 +338,7 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
   for (std::size_t g = 0; g < cob.groups.size(); ++g)
     if (cob_name_starts(cob.groups[g].name, "shield")) shield = static_cast<int>(g);
   if (shield >= 0) {
-    for (int pi : cob_group_polymodels(cob, shield)) {
+    for (int pi : scene.polymodels(cob, shield)) {
       const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
       for (const cob_face& f : pm.faces) {
         if (!face_corners(pm, f, scale, points, uvs, notes)) {
@@ -296,24 +355,21 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
         }
       }
     }
-    remove_group_and_materials(cob, shield);
+    scene.remove_group(cob, shield);
   }
 
   // Insignia: one record per InsgLOD group, with the faces of all its
   // polymodels.
   progress.step("Processing Insignia");
-  for (std::size_t g = 0; g < cob.groups.size();) {
-    if (!cob_name_starts(cob.groups[g].name, "InsgLOD")) {
-      ++g;
-      continue;
-    }
+  for (std::size_t g = 0; g < cob.groups.size(); ++g) {
+    if (scene.group_removed[g] || !cob_name_starts(cob.groups[g].name, "InsgLOD")) continue;
     hfg_insig ins;
     const std::string& name = cob.groups[g].name;
     long lod = 0;
     bool negative = name.size() > 7 && name[7] == '-';
     if (cob_read_number(name, negative ? 8 : 7, lod)) ins.lod = static_cast<int>(negative ? -lod : lod);
     ins.offset = cob_marker_point(cob.groups[g], scale);
-    for (int pi : cob_group_polymodels(cob, static_cast<int>(g))) {
+    for (int pi : scene.polymodels(cob, static_cast<int>(g))) {
       const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
       for (const cob_face& f : pm.faces) {
         if (f.corners.size() > 3) return fail(cob_import_insignia_not_triangles);
@@ -321,7 +377,8 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
           ++notes.bad_faces;
           continue;
         }
-        const cob_material* m = face_material(cob, pm, f);
+        int mi = scene.material(pm, f);
+        const cob_material* m = mi < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(mi)];
         hfg_insig_face face;
         for (int c = 0; c < 3; ++c) {
           face.point[c] = points[static_cast<std::size_t>(c)];
@@ -331,14 +388,25 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
       }
     }
     add_insignia(&ins);
-    remove_group_and_materials(cob, static_cast<int>(g));
+    scene.remove_group(cob, static_cast<int>(g));
   }
+  scene.compact_groups(cob);
 
   // Textures, in material order; a material without a file name gives none.
   progress.step("Processing Textures");
-  for (const cob_material& m : cob.materials) {
-    std::string t = cob_texture_name(m.texture);
-    if (!t.empty() && find_texture(t) < 0) add_texture(t);
+  {
+    std::unordered_map<std::string, int> texture_index;
+    for (std::size_t i = 0; i < cob.materials.size(); ++i) {
+      if (scene.material_removed[i]) continue;
+      std::string t = cob_texture_name(cob.materials[i].texture);
+      if (t.empty()) continue;
+      auto it = texture_index.find(t);
+      if (it == texture_index.end()) {
+        it = texture_index.emplace(t, get_texture_count()).first;
+        add_texture(t);
+      }
+      scene.material_texture[i] = it->second;
+    }
   }
 
   progress.step("Processing Objects");
@@ -352,11 +420,18 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
   // first of its groups met in file order, which becomes a root.
   std::vector<int> parent(static_cast<std::size_t>(G));
   std::vector<vector3d> absolute(static_cast<std::size_t>(G));
+  std::unordered_map<std::int32_t, int> group_with_id;  // first group of each id
+  for (int i = 0; i < G; ++i) group_with_id.emplace(cob.groups[static_cast<std::size_t>(i)].header.id, i);
   std::unordered_map<std::string, int> pivot_lights;  // light name -> last light of that name
-  for (std::size_t l = 0; l < cob.lights.size(); ++l) pivot_lights[cob.lights[l].name] = static_cast<int>(l);
+  std::unordered_set<std::int32_t> detail_marked;     // ids named by a "detail" light's parent
+  for (std::size_t l = 0; l < cob.lights.size(); ++l) {
+    pivot_lights[cob.lights[l].name] = static_cast<int>(l);
+    if (ascii_iequals(cob.lights[l].name, "detail")) detail_marked.insert(cob.lights[l].header.parent_id);
+  }
   for (int i = 0; i < G; ++i) {
     const cob_group& grp = cob.groups[static_cast<std::size_t>(i)];
-    parent[static_cast<std::size_t>(i)] = cob.find_group(grp.header.parent_id);
+    auto pit = group_with_id.find(grp.header.parent_id);
+    parent[static_cast<std::size_t>(i)] = pit == group_with_id.end() ? -1 : pit->second;
     std::string lower = ascii_lower(grp.name);
     vector3d abs = cob_marker_point(grp, scale);
     int best = -1;
@@ -397,13 +472,10 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
     }
     // A "detail" light under the group marks a detail level too; debris stays
     // debris, and a group is listed once.
-    if (!debris) {
-      for (const cob_light& l : cob.lights) {
-        if (l.header.parent_id != grp.header.id || !ascii_iequals(l.name, "detail")) continue;
-        s.parent = -1;
-        if (std::find(header.detail_levels.begin(), header.detail_levels.end(), i) == header.detail_levels.end())
-          add_detail_level(i);
-      }
+    if (!debris && detail_marked.count(grp.header.id)) {
+      s.parent = -1;
+      if (std::find(header.detail_levels.begin(), header.detail_levels.end(), i) == header.detail_levels.end())
+        add_detail_level(i);
     }
     s.name = ascii_lower(s.name);
     if (contains(s.name, "turret") && detail_counter == 0) {
@@ -427,7 +499,7 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
     s.bbox_min = s.bbox_max = {0, 0, 0};
 
     progress.step(printf_text("Processing Objects (%d/%d) [Polygons]", i, G));
-    std::vector<int> polys = cob_group_polymodels(cob, i);
+    const std::vector<int>& polys = scene.polymodels(cob, i);
     if (polys.empty()) return fail(cob_import_group_without_polymodel);
     for (int pi : polys) {
       const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
@@ -437,10 +509,10 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
           ++notes.bad_faces;
           continue;
         }
-        const cob_material* m = face_material(cob, pm, f);
+        int mi = scene.material(pm, f);
+        const cob_material* m = mi < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(mi)];
         hfg_polygon poly;
-        std::string tex = m ? cob_texture_name(m->texture) : std::string();
-        poly.texture = tex.empty() ? -1 : find_texture(tex);
+        poly.texture = mi < 0 ? -1 : scene.material_texture[static_cast<std::size_t>(mi)];
         poly.verts.resize(points.size());
         for (std::size_t c = 0; c < points.size(); ++c) {
           hfg_polygon_vertex& v = poly.verts[c];
@@ -488,40 +560,72 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
   vector3d d = bmax - bmin;
   header.mass = float_abs(d.x * d.y * d.z);
 
-  // Numbers in names are bounded by the markers that exist: a list is never
-  // made longer than 99 or the number of its markers, whichever is larger.
+  // Marker lights by kind and number, read once. Numbers in names are
+  // bounded by the markers that exist: a list is never made longer than 99
+  // or the number of its markers, whichever is larger.
   std::vector<std::string> light_names;
   light_names.reserve(cob.lights.size());
-  for (const cob_light& l : cob.lights) light_names.push_back(l.name);
-  auto count_prefixed = [&](const std::string& prefix) {
-    long n = 0;
-    for (const std::string& s : light_names)
-      if (cob_name_starts(s, prefix)) ++n;
-    return n;
+  std::map<long, std::vector<int>> fire_lights, glow_lights, path_lights;  // number -> lights, file order
+  long engine_markers = 0, path_markers = 0;
+  for (std::size_t l = 0; l < cob.lights.size(); ++l) {
+    const std::string& n = cob.lights[l].name;
+    light_names.push_back(n);
+    std::size_t end;
+    long k;
+    if (cob_name_starts(n, "turret") && (k = formatted_number(n, 6, '-', &end)) >= 0 &&
+        cob_name_starts(n.substr(end), "-Fp"))
+      fire_lights[k].push_back(static_cast<int>(l));
+    if (cob_name_starts(n, "EngGlow")) {
+      ++engine_markers;
+      if ((k = formatted_number(n, 7, '-')) >= 0) glow_lights[k].push_back(static_cast<int>(l));
+    }
+    if (cob_name_starts(n, "Path")) {
+      ++path_markers;
+      if ((k = formatted_number(n, 4, '-')) >= 0) path_lights[k].push_back(static_cast<int>(l));
+    }
+  }
+  auto lights_numbered = [](const std::map<long, std::vector<int>>& m, long k) -> const std::vector<int>& {
+    static const std::vector<int> none;
+    auto it = m.find(k);
+    return it == m.end() ? none : it->second;
   };
 
   // Turrets: numbered by the digits after "turret" in subobject names.
   progress.step("Processing Turrets");
   {
+    // Each subobject is a candidate of the turret numbers whose "%02d" form
+    // follows one of the "turret"s in its name.
     std::vector<std::string> tails;
-    for (const hfg_sobj& s : subobjects) {
-      std::size_t at = s.name.find("turret");
-      if (at != std::string::npos) tails.push_back(s.name.substr(at));
+    std::map<long, std::vector<int>> candidates;
+    for (std::size_t k = 0; k < subobjects.size(); ++k) {
+      const std::string& n = subobjects[k].name;
+      std::size_t at = n.find("turret");
+      if (at == std::string::npos) continue;
+      tails.push_back(n.substr(at));
+      for (; at != std::string::npos; at = n.find("turret", at + 1)) {
+        std::size_t p = at + 6, e = p;
+        while (e < n.size() && e - p < 10 && n[e] >= '0' && n[e] <= '9') ++e;
+        for (std::size_t len = 2; len <= e - p; ++len) {
+          if (len > 2 && n[p] == '0') break;
+          long t;
+          if (!cob_read_number(n.substr(p, len), 0, t)) break;
+          std::vector<int>& c = candidates[t];
+          if (c.empty() || c.back() != static_cast<int>(k)) c.push_back(static_cast<int>(k));
+        }
+      }
     }
     long limit = std::max<long>(99, static_cast<long>(tails.size()));
     long highest = highest_number(tails, "turret", limit, notes.dropped_markers);
     for (long t = 1; t <= highest; ++t) {
-      std::string pattern = "turret" + cob_two_digits(static_cast<int>(t));
       hfg_turret tur;
-      for (std::size_t k = 0; k < subobjects.size(); ++k) {
-        const std::string& n = subobjects[k].name;
-        if (!contains(n, pattern.c_str())) continue;
+      for (int k : lights_numbered(candidates, t)) {
+        const std::string& n = subobjects[static_cast<std::size_t>(k)].name;
         bool base = contains(n, "base"), arm = contains(n, "arms") || contains(n, "barrels");
         if (!base && !arm) {
-          tur.base_subobject = tur.arm_subobject = static_cast<int>(k);
+          tur.base_subobject = tur.arm_subobject = k;
         } else {
-          if (base && tur.base_subobject == -1) tur.base_subobject = static_cast<int>(k);
-          if (arm && tur.arm_subobject == -1) tur.arm_subobject = static_cast<int>(k);
+          if (base && tur.base_subobject == -1) tur.base_subobject = k;
+          if (arm && tur.arm_subobject == -1) tur.arm_subobject = k;
         }
         if (tur.base_subobject != -1 && tur.arm_subobject != -1) break;
       }
@@ -530,37 +634,33 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
     // Fire points are written relative to the arm, which carries the guns.
     for (std::size_t k = 0; k < turrets.size(); ++k) {
       hfg_turret& tur = turrets[k];
-      std::string prefix = "turret" + cob_two_digits(static_cast<int>(k + 1)) + "-Fp";
       int frame = valid_subobject(tur.arm_subobject) ? tur.arm_subobject : tur.base_subobject;
       vector3d sum{0, 0, 0};
-      for (const cob_light& l : cob.lights) {
-        if (!cob_name_starts(l.name, prefix)) continue;
+      for (int l : lights_numbered(fire_lights, static_cast<long>(k + 1))) {
         if (!valid_subobject(frame)) {
           ++notes.dropped_markers;
           continue;
         }
-        vector3d fp = cob_marker_point(l, scale) - subobjects[static_cast<std::size_t>(frame)].geometric_center;
+        vector3d fp = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale) -
+                      subobjects[static_cast<std::size_t>(frame)].geometric_center;
         tur.fire_points.push_back(fp);
         sum += fp;
       }
-      if (!tur.fire_points.empty())
-        tur.normal = safe_normalize(sum / static_cast<float>(tur.fire_points.size()));
+      if (!tur.fire_points.empty()) tur.normal = safe_normalize(sum / static_cast<float>(tur.fire_points.size()));
     }
   }
 
   progress.step("Processing Engines");
   {
-    long limit = std::max<long>(99, count_prefixed("EngGlow"));
+    long limit = std::max<long>(99, engine_markers);
     long highest = highest_number(light_names, "EngGlow", limit, notes.dropped_markers);
     thrusters.assign(static_cast<std::size_t>(highest), hfg_thruster());
     for (long k = 0; k < highest; ++k) {
       hfg_thruster& th = thrusters[static_cast<std::size_t>(k)];
       th.properties = cob_engine_properties(static_cast<int>(k + 1));
-      std::string prefix = "EngGlow" + cob_two_digits(static_cast<int>(k + 1)) + "-";
-      for (const cob_light& l : cob.lights) {
-        if (!cob_name_starts(l.name, prefix)) continue;
+      for (int l : lights_numbered(glow_lights, k + 1)) {
         hfg_thrust_glow g;
-        g.position = cob_marker_point(l, scale);
+        g.position = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale);
         g.normal = {0, 0, -1};
         g.radius = 20;
         th.points.push_back(g);
@@ -581,19 +681,19 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
 
   progress.step("Processing Paths");
   {
-    long limit = std::max<long>(99, count_prefixed("Path"));
+    long limit = std::max<long>(99, path_markers);
     long highest = highest_number(light_names, "Path", limit, notes.dropped_markers);
     paths.assign(static_cast<std::size_t>(highest), hfg_path());
     for (long k = 0; k < highest; ++k) {
       hfg_path& path_rec = paths[static_cast<std::size_t>(k)];
       path_rec.name = cob_path_name(static_cast<int>(k + 1));
-      std::string prefix = "Path" + cob_two_digits(static_cast<int>(k + 1)) + "-";
-      long vertex_limit = std::max<long>(99, count_prefixed(prefix));
+      const std::vector<int>& lights = lights_numbered(path_lights, k + 1);
+      const std::size_t prefix = 4 + cob_two_digits(static_cast<int>(k + 1)).size() + 1;  // "Path" NN "-"
+      long vertex_limit = std::max<long>(99, static_cast<long>(lights.size()));
       long count = 0;
-      for (const std::string& n : light_names) {
-        if (!cob_name_starts(n, prefix)) continue;
+      for (int l : lights) {
         long c;
-        if (!cob_read_number(n, prefix.size(), c)) continue;
+        if (!cob_read_number(light_names[static_cast<std::size_t>(l)], prefix, c)) continue;
         if (c > vertex_limit) {
           ++notes.dropped_markers;
           continue;
@@ -607,15 +707,16 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
       hfg_pvert pv;
       pv.radius = 1.0f;
       path_rec.verts.assign(static_cast<std::size_t>(count), pv);
-      std::string vertex_prefix = prefix + cob_two_digits(static_cast<int>(count)) + "-";
-      for (const cob_light& l : cob.lights) {
-        if (!cob_name_starts(l.name, vertex_prefix)) continue;
+      const std::string count_text = cob_two_digits(static_cast<int>(count)) + "-";
+      for (int l : lights) {
+        const std::string& n = light_names[static_cast<std::size_t>(l)];
+        if (n.compare(prefix, count_text.size(), count_text) != 0) continue;
         long v;
-        if (!cob_read_number(l.name, vertex_prefix.size(), v) || v < 1 || v > count) {
+        if (!cob_read_number(n, prefix + count_text.size(), v) || v < 1 || v > count) {
           ++notes.dropped_markers;
           continue;
         }
-        path_rec.verts[static_cast<std::size_t>(v - 1)].position = cob_marker_point(l, scale);
+        path_rec.verts[static_cast<std::size_t>(v - 1)].position = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale);
       }
     }
   }

@@ -164,3 +164,18 @@ std::vector<long long> dae_indices(daeElement* e) {
   }
   return out;
 }
+
+dae_index_list::dae_index_list(daeElement* e) {
+  if (!e) return;
+  using namespace ColladaDOM141;
+  if (auto* p = daeSafeCast<domP>(e)) typed_ = &p->getValue();
+  else if (auto* v = daeSafeCast<domPolylist::domVcount>(e)) typed_ = &v->getValue();
+  if (typed_) {
+    size_ = typed_->getCount();
+    return;
+  }
+  text_ = dae_parse_int_list(dae_text(e));
+  for (long long& x : text_)
+    if (x < 0 || x > 0x7fffffff) x = -1;
+  size_ = text_.size();
+}

@@ -51,3 +51,24 @@ std::string dae_text(daeElement* e);
 std::vector<double> dae_numbers(daeElement* e, long long max = -1);
 // The same for index lists (p, vcount); values below 0 are kept as -1.
 std::vector<long long> dae_indices(daeElement* e);
+
+// An index list read in place: the DOM's parsed values of a p or vcount
+// element, or (for anything else) the numbers of its text. Values that do
+// not fit an int read as -1.
+class dae_index_list {
+ public:
+  explicit dae_index_list(daeElement* e);
+  size_t size() const { return size_; }
+  long long operator[](size_t i) const {
+    if (typed_) {
+      unsigned long long v = (*typed_)[i];
+      return v > 0x7fffffffULL ? -1 : static_cast<long long>(v);
+    }
+    return text_[i];
+  }
+
+ private:
+  const daeTArray<unsigned long long>* typed_ = nullptr;
+  std::vector<long long> text_;
+  size_t size_ = 0;
+};

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
-#include <filesystem>
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
@@ -112,11 +111,10 @@ DAEExporter::DAEExporter(const std::string& file_name, hfg_file* model, int expo
       export_helpers_(export_helpers != 0),
       export_properties_as_helpers_(export_properties_as_helpers != 0),
       progress_(progress) {
-  // The document lives in memory under a name of its own; the bytes reach
-  // the target through a temporary file and a rename.
-  std::error_code ec;
-  std::filesystem::path abs = std::filesystem::absolute(file_name, ec);
-  document_uri_ = ec ? file_name : abs.string();
+  // The document lives in memory under a fixed name of its own (a file name
+  // with blanks or a "#" is no URI); the bytes reach the target through a
+  // temporary file and a rename.
+  document_uri_ = "file:///hfg2-export.dae";
   subobject_nodes_.assign(model->get_subobject_count(), nullptr);
 }
 

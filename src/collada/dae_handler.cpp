@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
@@ -40,6 +39,57 @@ bool parse_offset(const std::string& text, int& out) {
   return true;
 }
 
+// Replaces every number of the model that is not finite by 0 and counts
+// them: huge but finite document values can still overflow once they are
+// multiplied, summed or measured.
+struct finite_pass {
+  int replaced = 0;
+  void f(float& v) {
+    if (!std::isfinite(v)) v = 0, ++replaced;
+  }
+  void v(vector3d& x) { f(x.x), f(x.y), f(x.z); }
+  void run(hfg_file& m) {
+    f(m.header.max_radius);
+    f(m.header.mass);
+    v(m.header.bbox_min);
+    v(m.header.bbox_max);
+    for (float& x : m.header.moment_of_inertia.m) f(x);
+    for (hfg_sobj& s : m.subobjects) {
+      f(s.radius);
+      v(s.offset), v(s.geometric_center), v(s.bbox_min), v(s.bbox_max);
+      for (hfg_polygon& p : s.polygons) {
+        v(p.normal), v(p.centre);
+        for (hfg_polygon_vertex& c : p.verts) v(c.point), v(c.normal), f(c.u), f(c.v);
+      }
+    }
+    for (hfg_special& x : m.specials) v(x.point), f(x.radius);
+    for (hfg_slot& b : m.weapon_banks)
+      for (hfg_hardpoint& h : b.points) v(h.point), v(h.normal);
+    for (hfg_turret& t : m.turrets) {
+      v(t.normal);
+      for (vector3d& p : t.fire_points) v(p);
+    }
+    for (hfg_dock_point& d : m.docks)
+      for (hfg_hardpoint& h : d.points) v(h.point), v(h.normal);
+    for (hfg_thruster& t : m.thrusters)
+      for (hfg_thrust_glow& g : t.points) v(g.position), v(g.normal), f(g.radius);
+    for (hfg_glow_array& g : m.glow_banks)
+      for (hfg_thrust_glow& p : g.points) v(p.position), v(p.normal), f(p.radius);
+    for (hfg_path& p : m.paths)
+      for (hfg_pvert& x : p.verts) v(x.position), f(x.radius);
+    for (hfg_shield_triangle& t : m.shield_triangles) {
+      v(t.face_normal);
+      for (vector3d& c : t.corners) v(c);
+    }
+    for (hfg_insig& in : m.insignia) {
+      v(in.offset);
+      for (hfg_insig_face& face : in.faces)
+        for (int k = 0; k < 3; ++k) v(face.point[k]), f(face.u[k]), f(face.v[k]);
+    }
+    for (hfg_eye_pos& e : m.eyes) v(e.offset), v(e.normal);
+  }
+};
+
 }  // namespace
 
 long long dae_source::records() const {
@@ -65,11 +115,17 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   std::ifstream in(file_name, std::ios::binary);
   std::error_code ec;
   if (!in || std::filesystem::is_directory(file_name, ec)) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return;
-  std::filesystem::path abs = std::filesystem::absolute(file_name, ec);
-  std::string uri = ec ? file_name : abs.string();
-  root_ = document_->openFromMemory(uri, text.c_str());
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return;
+  in.seekg(0, std::ios::beg);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0 && !in.read(&text[0], size)) return;
+  // The DOM takes a zero-terminated text: a zero byte inside ends it early,
+  // which the XML parser then reports.
+  // The document gets a fixed name of its own: a file name with blanks or
+  // a "#" is no URI, and references are resolved inside the document only.
+  root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
   daeElement* up = dae_descendant(root_, "up_axis");
   if (up) {
@@ -385,7 +441,7 @@ void DAEHandler::read_polygons(daeElement* primitive, int so, const tolvar::matr
     warn("A " + kind + " element of " + s.name + " has no usable count; it is not read");
     return;
   }
-  std::vector<long long> p = dae_indices(dae_child(primitive, "p"));
+  dae_index_list p(dae_child(primitive, "p"));
   std::vector<long long> corners;
   if (daeElement* vc = dae_child(primitive, "vcount")) {
     std::vector<long long> v = dae_indices(vc);
@@ -623,6 +679,7 @@ int DAEHandler::populate_model() {
     progress_->set_total(base + remaining);
     progress_->set_done(base);
   }
+  // The subobjects move into the model: a large mesh is not copied again.
   std::vector<hfg_sobj> list;
   list.reserve(subobjects_.size());
   for (size_t i = 0; i < subobjects_.size(); ++i) {
@@ -632,11 +689,13 @@ int DAEHandler::populate_model() {
       s.bbox_min = make_vector(0, 0, 0);
       s.bbox_max = make_vector(0, 0, 0);
     }
-    list.push_back(s);
+    list.push_back(std::move(s));
   }
-  model_->subobjects.clear();
-  model_->bsp_cache.clear();
-  for (const hfg_sobj& s : list) model_->add_subobject(&s);
+  subobjects_.clear();
+  hfg_bsp_cache fresh;
+  fresh.changed = true;
+  model_->subobjects = std::move(list);
+  model_->bsp_cache.assign(model_->subobjects.size(), fresh);
   for (auto& sp : specials_) {
     step("Finalising " + sp->name);
     model_->add_special(sp.get());
@@ -665,6 +724,10 @@ int DAEHandler::populate_model() {
                (double(model_max_.z) - model_min_.z);
     model_->set_mass(static_cast<float>(v));
   }
+  finite_pass pass;
+  pass.run(*model_);
+  if (pass.replaced > 0)
+    warn(std::to_string(pass.replaced) + " numbers of the document overflowed and were set to 0");
   if (model_->get_detail_level_count() == 0) return 2;
   return 0;
 }

@@ -123,25 +123,12 @@ std::string join_floats(const std::vector<float>& list) {
 size_t dae_parse_float(const char* text, size_t length, double& out) {
   size_t i = 0;
   while (i < length && is_space(text[i])) ++i;
-  size_t start = i;
   if (i < length && text[i] == '+') ++i;
   // from_chars also takes "inf" and "nan"; neither is a number a model can hold.
   if (i < length && (text[i] == 'i' || text[i] == 'I' || text[i] == 'n' || text[i] == 'N')) return 0;
   double v = 0;
   auto r = std::from_chars(text + i, text + length, v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too small rounds to zero; too large is not a usable number.
-    const char* p = r.ptr;
-    bool tiny = false;
-    for (const char* q = text + i; q < p; ++q)
-      if (*q == 'e' || *q == 'E') tiny = q + 1 < p && q[1] == '-';
-    if (!tiny) return 0;
-    v = 0;
-  } else if (r.ec != std::errc()) {
-    return 0;
-  }
-  if (!std::isfinite(v)) return 0;
-  (void)start;
+  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
   out = v;
   return static_cast<size_t>(r.ptr - text);
 }

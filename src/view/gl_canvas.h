@@ -48,6 +48,8 @@ class wxGL_HBXCanvas : public wxGLCanvas {
   void set_overlay_points(const overlay_point_set& set);
   void show_opengl_info();
   std::string get_texture_path(int index, int kind) const;
+  // The same, under the name the workspace uses.
+  std::string get_texture_file_name(int index, int kind) const { return get_texture_path(index, kind); }
   bool Destroy() override;
 
   virtual void on_mouse(wxMouseEvent& event);

@@ -283,6 +283,10 @@ void render_subobject_polygons(hfg_file& model, int index, const texture_list* t
   if (model.highlighted_texture >= 0)
     for (const hfg_polygon& p : s.polygons)
       if (p.texture == model.highlighted_texture && p.verts.size() >= 3) closed_outline(p);
+  // Both drawing paths leave blending and the alpha test off, so that what
+  // follows (markers of any colour, shields) looks the same after either.
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
 }
 
 void render_subobject_vbo(hfg_file& model, int index, const texture_list* textures) {

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(gauge_case{std::numeric_limits<double>::quiet_NaN(), 0},
                       gauge_case{std::numeric_limits<double>::infinity(), 0},
                       gauge_case{-std::numeric_limits<double>::infinity(), 0}, gauge_case{-5, 0},
-                      gauge_case{0, 0}, gauge_case{49.9, 49}, gauge_case{100, 100}, gauge_case{150, 100},
-                      gauge_case{1e30, 100}),
+                      gauge_case{-0.5, 0}, gauge_case{0, 0}, gauge_case{49.9, 49}, gauge_case{100, 100},
+                      gauge_case{150, 100}, gauge_case{3e9, 0}, gauge_case{1e30, 0}),
     [](const ::testing::TestParamInfo<gauge_case>& i) { return "case" + std::to_string(i.index); });
 
 TEST(progress_channel, yielding_channel_delivers_its_events_before_notify_returns) {
@@ -164,8 +164,9 @@ TEST(progress_channel, events_survive_being_copied_by_the_queue) {
   EXPECT_TRUE(c.error && c.flag);
   EXPECT_EQ(c.error_code, 2);
   EXPECT_EQ(c.GetEventCategory(), wxEVT_CATEGORY_THREAD);
-  EXPECT_NE(PROGRESS_START, PROGRESS_END);
-  EXPECT_NE(PROGRESS_END, PROGRESS_UPDATE);
+  // Allocated in the order start, end, update.
+  EXPECT_LT(static_cast<wxEventType>(PROGRESS_START), static_cast<wxEventType>(PROGRESS_END));
+  EXPECT_LT(static_cast<wxEventType>(PROGRESS_END), static_cast<wxEventType>(PROGRESS_UPDATE));
 }
 
 }  // namespace

@@ -212,6 +212,25 @@ TEST_F(settings_test, a_save_that_cannot_be_written_keeps_the_old_file) {
   EXPECT_EQ(keys_of(where.user_path).at("/convoptions/cobscale"), "4");
 }
 
+TEST_F(settings_test, first_run_without_a_writable_folder_keeps_the_settings_in_memory) {
+  write_text(home.file("blocked"), "a file, not a folder");
+  where.user_path = home.file("blocked/hfg2/hfg2.ini");
+  EXPECT_FALSE(open_settings(where));
+  EXPECT_EQ(read_texture_paths().size(), 3u);
+  EXPECT_EQ(read_conversion_options().cob_scale, 20.0);
+  EXPECT_FALSE(save_settings());
+}
+
+TEST_F(settings_test, an_object_the_toolkit_already_deleted_is_not_deleted_again) {
+  ASSERT_TRUE(open_settings(where));
+  // What the application object does at exit.
+  delete wxConfigBase::Set(nullptr);
+  close_settings();
+  EXPECT_EQ(wxConfigBase::Get(false), nullptr);
+  // Readers still work, on an object of their own.
+  EXPECT_EQ(read_conversion_options().cob_scale, 1.0);
+}
+
 TEST_F(settings_test, a_crash_in_the_middle_of_a_save_leaves_the_old_file_whole) {
   write_text(where.user_path, "[convoptions]\ncobscale=3\n");
   std::vector<std::uint8_t> before = read_bytes(where.user_path);

@@ -15,6 +15,9 @@
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "tools/model_dump.h"
+#ifdef HFG2_HAVE_POF
+#include "pof/bsp_builder.h"
+#endif
 
 namespace {
 
@@ -513,6 +516,18 @@ TEST_P(format_round_trip_test, saves_and_opens_through_the_workers) {
 
 INSTANTIATE_TEST_SUITE_P(formats, format_round_trip_test, ::testing::ValuesIn(built_formats()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(1); });
+
+#ifdef HFG2_HAVE_POF
+TEST_F(worker_test, a_compile_error_left_by_an_earlier_save_is_not_reported_again) {
+  hfg_file rich = make_rich_model();
+  bsp_compile_error = true;  // as a failed compile long ago left it
+  EXPECT_FALSE(save(rich, dir.file("a.hbx")).flag);
+  bsp_compile_error = true;
+  progress_record r = save(rich, dir.file("a.pof"));
+  EXPECT_FALSE(r.error) << r.message;
+  EXPECT_FALSE(r.flag);  // the rich model compiles cleanly
+}
+#endif
 
 #ifdef HFG2_HAVE_POF
 TEST_F(worker_test, truncated_pof_fails_cleanly) {

@@ -293,9 +293,13 @@ TEST(cob_import, HierarchyDetailLevelsAndDebris) {
   EXPECT_EQ(s[1].parent, 0);
   EXPECT_EQ(s[1].properties, cob_turret_properties);
   EXPECT_EQ(s[1].movement_type, 1);
+  EXPECT_EQ(s[1].movement_axis, 1);  // x
   EXPECT_EQ(s[2].parent, 1);
   EXPECT_EQ(s[2].properties, "");
   EXPECT_EQ(s[2].movement_type, 1);
+  EXPECT_EQ(s[2].movement_axis, 2);  // y
+  EXPECT_EQ(s[0].movement_type, 0);
+  EXPECT_EQ(s[0].movement_axis, 0);  // none
   expect_near(s[2].offset, {0, 0.5f, 0});
   EXPECT_EQ(s[3].parent, -1);
   expect_near(s[3].offset, {0, 0, 1});
@@ -738,6 +742,32 @@ TEST(cob_import, GeometryFilterSplitsConcaveFacesWhenAsked) {
   }
   EXPECT_GE(corners, 6u);
   EXPECT_TRUE(on.warnings.items().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cob_import, ManyGroupsAndMarkersStayFast) {
+  cob_file f;
+  const int groups = 20000;
+  for (int i = 0; i < groups; ++i) {
+    std::string name = i == 0 ? "Hull" : (i % 100 == 0 ? "turret" + cob_two_digits(i / 100) : (i % 7 == 0 ? "InsgLOD0-" + std::to_string(i) : "part"));
+    f.add_group(scene_group(name, 10 + i, i == 0 ? 0 : 10 + (i - 1) / 2));
+    f.add_polymodel(scene_triangle("m", 100000 + i, 10 + i));
+    f.add_material(scene_material(100000 + i, 0, "tex" + std::to_string(i % 50)));
+    f.add_light(scene_light(i % 3 == 0 ? "EngGlow01-" + std::to_string(i) : (i % 3 == 1 ? "Turret01-Fp" + std::to_string(i) : "detail"), 10 + i));
+  }
+  imported r;
+  auto start = std::chrono::steady_clock::now();
+  import_scene(f, r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.model.get_insignia_count(), groups / 7 - groups / 700);
+  EXPECT_EQ(r.model.get_turret_count(), 199);
+  EXPECT_EQ(r.model.textures.size(), 50u);
+  ASSERT_EQ(r.model.get_thruster_count(), 1);
+  EXPECT_EQ(r.model.thrusters[0].points.size(), static_cast<std::size_t>((groups + 2) / 3));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -323,6 +325,103 @@ TEST(DaeExport, NumbersAreWrittenTheSameUnderADecimalCommaLocale) {
   EXPECT_NE(text.find("name=\"2.5\""), std::string::npos);
   EXPECT_FLOAT_EQ(back.subobjects[0].offset.y, 1.25f);
   EXPECT_FLOAT_EQ(back.get_mass(), 2.5f);
+}
+
+TEST(DaeExport, FileNamesWithBlanksAndHashesWork) {
+  temp_dir dir;
+  std::filesystem::create_directories(dir.path() / "a b#c");
+  std::string path = (dir.path() / "a b#c" / "x y#1.dae").string();
+  hfg_file m = one_triangle_model();
+  ASSERT_EQ(m.save_dae(path, nullptr, 1, 0), 0);
+  EXPECT_NE(read_text(path).find("<init_from>hull.tga</init_from>"), std::string::npos);
+  hfg_file back;
+  ASSERT_EQ(back.load_dae(path, nullptr, false, false, false), 0);
+  ASSERT_EQ(back.get_texture_count(), 1);
+  EXPECT_EQ(back.textures[0], "hull");
+}
+
+TEST(DaeExport, HelperStagesAnnounceThemselves) {
+  temp_dir dir;
+  hfg_file m = one_triangle_model();
+  recording_progress progress;
+  ASSERT_EQ(m.save_dae(dir.file("p.dae"), &progress, 1, 0), 0);
+  EXPECT_EQ(progress.get_total(), 1 + 16);
+  EXPECT_EQ(progress.get_done(), progress.get_total());
+  std::vector<std::string> expected = {"Adding header", "Adding textures", "Adding geometry", "Adding detail0",
+                                       "Adding specials", "Adding turrets", "Adding dockpoints", "Adding thrusters",
+                                       "Adding gunpoints", "Adding eyepoints", "Adding shield", "Adding paths",
+                                       "Adding glowpoints", "Adding insignia", "Adding mass",
+                                       "Adding moment of inertia", "Saving DAE"};
+  EXPECT_EQ(progress.steps, expected);
+}
+
+TEST(DaeExport, ThrustersFollowTheirEngineOwner) {
+  struct owner_case {
+    const char* properties;
+    float special_radius;
+    bool under_special;
+  };
+  // The owner name ends at its line; a special without a radius owns nothing
+  // (its points would be divided by zero).
+  for (owner_case c : {owner_case{"$engine_subsystem=$engine01\r\n$other=1", 2, true},
+                       owner_case{"$engine_subsystem=$engine01", 0, false},
+                       owner_case{"$engine_subsystem=$nobody", 2, false}}) {
+    SCOPED_TRACE(c.properties);
+    temp_dir dir;
+    hfg_file m = one_triangle_model();
+    hfg_special sp;
+    sp.name = "$engine01";
+    sp.point = {1, 2, 3};
+    sp.radius = c.special_radius;
+    m.add_special(&sp);
+    hfg_thruster t;
+    t.properties = c.properties;
+    t.points = {{{5, 6, 7}, {0, 0, -1}, 0.5f}};
+    m.add_thruster(&t);
+    ASSERT_EQ(m.save_dae(dir.file("t.dae"), nullptr, 1, 0), 0);
+    std::string text = read_text(dir.file("t.dae"));
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    hfg_file back;
+    ASSERT_EQ(back.load_dae(dir.file("t.dae"), nullptr, false, false, false), 0);
+    ASSERT_EQ(back.get_thruster_count(), 1);
+    EXPECT_EQ(back.thrusters[0].properties, c.under_special ? "$engine_subsystem=$engine01" : "");
+    ASSERT_EQ(back.thrusters[0].points.size(), 1u);
+    EXPECT_NEAR(back.thrusters[0].points[0].position.x, 5, 1e-5);
+    EXPECT_NEAR(back.thrusters[0].points[0].position.y, 6, 1e-5);
+    EXPECT_NEAR(back.thrusters[0].points[0].position.z, 7, 1e-5);
+    EXPECT_NEAR(back.thrusters[0].points[0].radius, 0.5f, 1e-5);
+    EXPECT_NEAR(back.thrusters[0].points[0].normal.z, -1, 1e-5);
+  }
+}
+
+TEST(DaeExport, UnusableRecordsAreLeftOutNotCrashedOn) {
+  temp_dir dir;
+  hfg_file m = one_triangle_model();
+  hfg_turret t;
+  t.base_subobject = 7;  // no such subobject
+  t.arm_subobject = 0;
+  t.fire_points = {{0, 0, 0}};
+  m.add_turret(t);
+  m.subobjects[0].movement_type = 1;
+  m.subobjects[0].movement_axis = 9;
+  m.subobjects[0].properties = "$fvec:1,x,0\n$uvec:0,1,0";
+  hfg_special nameless;
+  nameless.name = "";
+  m.add_special(&nameless);
+  hfg_path path;
+  path.name = "";
+  m.add_path(&path);
+  m.subobjects[0].polygons[0].verts[0].normal = {NAN, 0, 0};
+  m.header.detail_levels.push_back(42);  // no such subobject
+  ASSERT_EQ(m.save_dae(dir.file("x.dae"), nullptr, 1, 0), 0);
+  std::string text = read_text(dir.file("x.dae"));
+  EXPECT_EQ(text.find("firepoints"), std::string::npos);
+  EXPECT_EQ(text.find("rotate"), std::string::npos);
+  EXPECT_EQ(text.find("name=\"vec\""), std::string::npos);
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  hfg_file back;
+  EXPECT_EQ(back.load_dae(dir.file("x.dae"), nullptr, false, false, false), 0);
 }
 
 }  // namespace

@@ -131,6 +131,11 @@ std::vector<hostile_case> hostile_cases() {
                     mesh(good, tri("1", "0 1 2"))),
        0, ""},
       {"DeepNodeTree", dae_document(deep, mesh(good, tri("1", "0 1 2"))), 0, ""},
+      {"NumbersThatOverflow",
+       dae_document(dae_node("detail0", "g", "<scale>1e38 1e38 1e38</scale><translate>3e38 3e38 3e38</translate>") +
+                        "<node id=\"s\" name=\"subsystemx\"><scale>1e38 1e38 1e38</scale></node>",
+                    mesh(source("s", "3e38 3e38 3e38 -3e38 0 0 0 3e38 0", "9"), tri("1", "0 1 2"))),
+       0, "overflowed"},
       {"MalformedXml", "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_geometries>", 1, ""},
       {"NotXmlAtAll", std::string("\x00\x01\x02garbage", 10), 1, ""},
       {"EmptyFile", "", 1, ""},

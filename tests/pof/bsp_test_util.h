@@ -63,7 +63,7 @@ inline vector3d vec_at(const std::vector<std::uint8_t>& b, std::size_t at) {
   return v3(f32_at(b, at), f32_at(b, at + 4), f32_at(b, at + 8));
 }
 
-// The three C3-style triangles sharing an edge at x = 1.5 plus one far out:
+// Three triangles sharing an edge at x = 1.5 plus one far out:
 // centres x = 1, 1.1, 1.2 and 4, box 0..5 x 0..1 x 0..1 (POF space).
 inline std::vector<hfg_polygon> four_triangles() {
   return {polygon({v3(0, 0, 0), v3(1.5f, 1, 0), v3(1.5f, 0, 1)}),

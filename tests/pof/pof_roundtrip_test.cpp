@@ -243,3 +243,110 @@ TEST(PofRoundTrip, RichModelKeepsItsGeometryAndRecords) {
   EXPECT_EQ(back.info_strings, m.info_strings);
   EXPECT_TRUE(back.bsp_cache_valid);
 }
+
+namespace {
+
+// A POF file holding one subobject with the given BSP bytes and info bytes.
+std::vector<std::uint8_t> pof_with_block(const std::vector<std::uint8_t>& block, const std::string& info) {
+  POF p;
+  POF_Subobject s;
+  s.name = "a";
+  s.bbox_min = v3(-9, -9, -9);
+  s.bbox_max = v3(9, 9, 9);
+  s.bsp_data_size = static_cast<std::int32_t>(block.size());
+  s.bsp_data = std::make_shared<std::vector<std::uint8_t>>(block);
+  p.add_subobject(s);
+  if (!info.empty()) p.set_pinf(info.data(), info.size() + 1);
+  std::vector<std::uint8_t> bytes;
+  p.save(bytes);
+  return bytes;
+}
+
+std::vector<std::uint8_t> block_of(hfg_file& m) {
+  temp_dir dir;
+  basic_progress p;
+  EXPECT_EQ(m.HBXSaveToPOF(dir.file("m.pof"), &p), 0);
+  POF back;
+  EXPECT_EQ(back.load(read_bytes(dir.file("m.pof"))), 0);
+  return *back.subobjects.at(0).bsp_data;
+}
+
+struct reopened {
+  hfg_file model;
+  POF saved;
+};
+
+void open_and_save(const std::vector<std::uint8_t>& file, reopened& out) {
+  temp_dir dir;
+  write_bytes(dir.file("in.pof"), file);
+  basic_progress p;
+  ASSERT_EQ(out.model.load_pof(dir.file("in.pof"), &p), 0);
+  ASSERT_EQ(out.model.HBXSaveToPOF(dir.file("out.pof"), &p), 0);
+  ASSERT_EQ(out.saved.load(read_bytes(dir.file("out.pof"))), 0);
+}
+
+hfg_file one_triangle_model() {
+  hfg_file m;
+  m.reset();
+  hfg_sobj s;
+  s.name = "a";
+  s.polygons.push_back(face({v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1)}, {}, -1));
+  m.add_subobject(&s);
+  return m;
+}
+
+}  // namespace
+
+// A file this compiler wrote (its text in an info string): opening takes the
+// BSP bytes over, and saving writes them back untouched, even bytes a fresh
+// compile would write differently.
+TEST(PofReopen, CompilerTextMakesTheSaveReuseTheBytes) {
+  hfg_file m = one_triangle_model();
+  std::vector<std::uint8_t> block = block_of(m);
+  ASSERT_EQ(block.size(), 199u);
+  block[167] = 1;
+  block[168] = 2;
+  block[169] = 3;
+  block[170] = 4;
+  const std::string info = "HBXSaveToPOF: x HFG 2.0 Compiler Version 2 Final";
+
+  reopened r;
+  open_and_save(pof_with_block(block, info), r);
+  EXPECT_EQ(*r.saved.subobjects[0].bsp_data, block);
+  EXPECT_EQ(r.saved.subobjects[0].bbox_min, v3(-1, 0, 0));
+  EXPECT_EQ(r.saved.subobjects[0].bbox_max, v3(0, 1, 1));
+  EXPECT_EQ(r.saved.get_pinf_strings(), std::vector<std::string>{info});
+
+  // The same text in lower case is not this compiler's: compiled afresh, and
+  // the old report replaced.
+  std::string lower = "HBXSaveToPOF: x hfg 2.0 compiler version 2 final";
+  reopened l;
+  open_and_save(pof_with_block(block, lower), l);
+  EXPECT_EQ(l.saved.subobjects[0].bsp_data->at(167), 0xFF);
+  ASSERT_EQ(l.saved.get_pinf_strings().size(), 1u);
+  EXPECT_EQ(l.saved.get_pinf_strings()[0].rfind("HBXSaveToPOF: Compiled on ", 0), 0u);
+}
+
+// The split tree reads back far triangle first: the front halves come first.
+TEST(PofReopen, SplitTreeReadsBackInTreeOrder) {
+  hfg_file m;
+  m.reset();
+  hfg_sobj s;
+  s.name = "four";
+  float first_x[] = {0, 0.3f, 0.6f};
+  const std::vector<vector3d> up(3, v3(0, 0, 1));
+  for (float x : first_x) s.polygons.push_back(face({v3(-x, 0, 0), v3(-1.5f, 1, 0), v3(-1.5f, 0, 1)}, up, -1));
+  s.polygons.push_back(face({v3(-5, 0, 0), v3(-3.5f, 1, 0), v3(-3.5f, 0, 1)}, up, -1));
+  m.add_subobject(&s);
+  std::vector<std::uint8_t> block = block_of(m);
+  ASSERT_EQ(block.size(), 924u);
+  reopened r;
+  open_and_save(pof_with_block(block, ""), r);
+  const std::vector<hfg_polygon>& p = r.model.subobjects.at(0).polygons;
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0].verts[0].point, v3(-5, 0, 0));
+  EXPECT_EQ(p[1].verts[0].point, v3(-0.6f, 0, 0));
+  EXPECT_EQ(p[2].verts[0].point, v3(-0.3f, 0, 0));
+  EXPECT_EQ(p[3].verts[0].point, v3(0, 0, 0));
+  EXPECT_NE(r.model.info_strings.back().find("max BSP depth was 3\n"), std::string::npos);
+}

@@ -2,6 +2,8 @@
 
 #include <wx/filename.h>
 
+#include <functional>
+
 #include <cmath>
 
 #include "model/io/byte_writer.h"
@@ -413,6 +415,16 @@ TEST_F(Scene, TextureAndSubobjectOutlines) {
     if (c[0] == 255 && c[1] == 200 && c[2] == 200) ++outline;
   }
   EXPECT_GE(outline, 2);
+  // The outline follows the colour set the settings hold.
+  owner.cfg.texture_outline = make_color(0, 128, 255);
+  view->reload(false);
+  draw();
+  outline = 0;
+  for (int x = 0; x < 320; ++x) {
+    std::vector<int> c = pixel(x, 120);
+    if (c[0] == 0 && c[1] == 128 && c[2] == 255) ++outline;
+  }
+  EXPECT_GE(outline, 2);
 }
 
 TEST_F(Scene, OrthographicProjectionNeverCollapses) {
@@ -534,6 +546,68 @@ TEST_F(Shell, OpenGlInfoGoesToTheClipboard) {
   const wxString expected = "OpenGL Version is \"" + view->gl_version + "\"\nVendor is \"" + view->gl_vendor +
                             "\"\nRenderer is \"" + view->gl_renderer + "\"";
   EXPECT_EQ(std::string(text.GetText().utf8_str()), std::string(expected.utf8_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A channel whose updates run code the way a yielding event loop could.
+class meddling_channel : public basic_progress {
+ public:
+  explicit meddling_channel(std::function<void()> f) : f_(std::move(f)) {}
+
+ protected:
+  void on_notify() override {
+    if (f_) f_();
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+class meddling_owner : public fake_owner {
+ public:
+  AsyncProgress* make_texture_progress() override { return new meddling_channel(on_update); }
+  std::function<void()> on_update;
+};
+
+TEST_F(Scene, ActiveSubobjectOutlineInBothPaths) {
+  for (long vbo : {0L, 1L}) {
+    open(one_square_model(-1, 1), vbo);
+    view->chunk_type = wxGL_HBXCanvas::chunk_sobj;
+    draw();
+    int outline = 0;
+    for (int x = 0; x < 320; ++x)
+      if (is_white(pixel(x, 120))) ++outline;
+    EXPECT_GE(outline, 2) << vbo;
+  }
+  view->perspective = 1;
+  draw();
+  GLfloat m[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, m);
+  EXPECT_NEAR(m[5], 1.0 / std::tan(37.5 * M_PI / 180), 1e-4);
+}
+
+TEST_F(Scene, NestedLoadsAndClearsDuringATextureLoadAreSafe) {
+  meddling_owner meddler;
+  meddler.cfg.paths = {kImages};
+  int calls = 0;
+  meddler.on_update = [&] {
+    ++calls;
+    if (calls == 1) view->load_textures();    // "Reload Textures" pressed again: refused
+    if (calls == 2) view->textures.clear();  // the model went away: the load stops
+  };
+  view->panel = &meddler;
+  model = one_square_model(0, 3);
+  view->init_gl();
+  EXPECT_GE(calls, 2);
+  EXPECT_LE(view->textures.slots.size(), 3u);
+  EXPECT_FALSE(view->textures.loading());
+  meddler.on_update = nullptr;
+  view->load_textures();
+  EXPECT_GE(view->textures.get_id(0, texture_base), 1);
+  view->panel = &owner;
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ class fake_settings : public view_settings {
  public:
   std::vector<std::string> texture_paths() override { return paths; }
   long use_vertex_buffer_objects() override { return vbo; }
+  packed_color texture_overlay_color() override { return texture_outline; }
   std::vector<std::string> paths;
   long vbo = 0;
+  packed_color texture_outline = make_color(255, 200, 200);
 };
 
 class fake_host : public view_chunk_host {
