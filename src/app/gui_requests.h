@@ -35,8 +35,9 @@ class gui_request_relay : public wxEvtHandler {
 
   // Shows the box through the presenter and returns when it was closed. On
   // the GUI thread the presenter is called at once; on any other thread the
-  // request is queued and the caller waits. Returns at once, showing
-  // nothing, once the relay is closed or when there is no presenter.
+  // request is queued and the caller waits until the GUI thread has handled
+  // it. Once the relay is closed it returns at once; without a presenter
+  // nothing is shown.
   void show_message(const wxString& caption, const wxString& text);
 
   // Shows nothing more and releases every worker waiting for a box; called
