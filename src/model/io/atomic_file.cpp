@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,8 +25,21 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
 
 }  // namespace
 
-bool write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  if (path.empty()) return false;
+bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+  if (target.empty()) return false;
+  // A save through a symbolic link replaces the file it points at, not the
+  // link itself; the temporary file goes beside that file.
+  std::string path = target;
+  struct stat lst;
+  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) return false;  // a dangling link: nothing sensible to replace
+    path = real;
+    std::free(real);
+  }
+  // Only regular files (or new names) are replaced; a device or folder is refused.
+  struct stat st0;
+  if (::stat(path.c_str(), &st0) == 0 && !S_ISREG(st0.st_mode)) return false;
   std::string tmpl = path + ".tmp-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
