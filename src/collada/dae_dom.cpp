@@ -6,6 +6,7 @@
 
 #include <dae/daeErrorHandler.h>
 #include <dom/domFloat_array.h>
+#include <dom/domImage.h>
 #include <dom/domMatrix.h>
 #include <dom/domP.h>
 #include <dom/domPolylist.h>
@@ -136,6 +137,13 @@ std::string dae_attribute(daeElement* e, const char* name) {
 std::string dae_text(daeElement* e) {
   if (!e) return std::string();
   return e->getCharData();
+}
+
+std::string dae_image_path(daeElement* e) {
+  if (!e) return std::string();
+  using namespace ColladaDOM141;
+  if (auto* f = daeSafeCast<domImage::domInit_from>(e)) return f->getValue().originalStr();
+  return dae_text(e);
 }
 
 std::vector<double> dae_numbers(daeElement* e, long long max) {

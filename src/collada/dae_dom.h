@@ -43,6 +43,9 @@ std::vector<daeElement*> dae_child_nodes(daeElement* e);
 daeElement* dae_descendant(daeElement* e, const char* name);
 std::string dae_attribute(daeElement* e, const char* name);
 std::string dae_text(daeElement* e);
+// The path an image's init_from holds, as the file has it: the DOM keeps it
+// as a URI and would hand back an escaped or emptied text otherwise.
+std::string dae_image_path(daeElement* init_from);
 
 // The numbers an element holds: the DOM's parsed values for the typed
 // elements (float_array, translate, scale, rotate, matrix, p, vcount), else

@@ -1,6 +1,8 @@
 #include "collada/dae_handler.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +39,89 @@ bool parse_offset(const std::string& text, int& out) {
   if (!dae_parse_int(text, v) || v < 0 || v > max_offset) return false;
   out = static_cast<int>(v);
   return true;
+}
+
+// XML character references and the five named entities.
+std::string xml_unescape(const std::string& t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '&') {
+      out += t[i];
+      continue;
+    }
+    size_t end = t.find(';', i);
+    if (end == std::string::npos || end - i > 10) {
+      out += t[i];
+      continue;
+    }
+    std::string name = t.substr(i + 1, end - i - 1);
+    unsigned long code = 0;
+    if (name == "amp") code = '&';
+    else if (name == "lt") code = '<';
+    else if (name == "gt") code = '>';
+    else if (name == "quot") code = '"';
+    else if (name == "apos") code = '\'';
+    else if (name.size() > 1 && name[0] == '#') code = std::strtoul(name.c_str() + 1 + (name[1] == 'x'), nullptr, name[1] == 'x' ? 16 : 10);
+    if (code == 0 || code > 0x10FFFF) {
+      out += t[i];
+      continue;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    i = end;
+  }
+  return out;
+}
+
+// The image paths of the document as the file has them, by image id. The
+// DOM keeps an image's init_from as a URI: it escapes blanks and drops
+// paths with backslashes or non-ASCII letters, so the text is taken from
+// the file itself.
+std::map<std::string, std::string> raw_image_paths(const std::string& text) {
+  std::map<std::string, std::string> out;
+  size_t at = 0;
+  while ((at = text.find("<image", at)) != std::string::npos) {
+    size_t tag_end = text.find('>', at);
+    if (tag_end == std::string::npos) break;
+    char next = at + 6 < text.size() ? text[at + 6] : '>';
+    if (next != ' ' && next != '\t' && next != '\n' && next != '\r' && next != '>') {
+      at += 6;
+      continue;
+    }
+    std::string tag = text.substr(at, tag_end - at);
+    size_t close = text.find("</image>", tag_end);
+    at = tag_end;
+    size_t id_at = tag.find(" id=");
+    if (id_at == std::string::npos) id_at = tag.find("\tid=");
+    if (id_at == std::string::npos || id_at + 5 > tag.size()) continue;
+    char quote = tag[id_at + 4];
+    size_t id_end = tag.find(quote, id_at + 5);
+    if (id_end == std::string::npos) continue;
+    std::string id = xml_unescape(tag.substr(id_at + 5, id_end - id_at - 5));
+    size_t from = text.find("<init_from>", tag_end);
+    if (from == std::string::npos || (close != std::string::npos && from > close)) continue;
+    from += 11;
+    size_t from_end = text.find("</init_from>", from);
+    if (from_end == std::string::npos) break;
+    std::string path = xml_unescape(text.substr(from, from_end - from));
+    size_t a = path.find_first_not_of(" \t\r\n");
+    size_t b = path.find_last_not_of(" \t\r\n");
+    out.emplace(id, a == std::string::npos ? std::string() : path.substr(a, b - a + 1));
+  }
+  return out;
 }
 
 // Replaces every number of the model that is not finite by 0 and counts
@@ -127,6 +212,7 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   // a "#" is no URI, and references are resolved inside the document only.
   root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
+  raw_image_paths_ = raw_image_paths(text);
   daeElement* up = dae_descendant(root_, "up_axis");
   if (up) {
     std::string t = dae_text(up);
@@ -414,7 +500,8 @@ int DAEHandler::material_image(const std::string& symbol, const std::map<std::st
   daeElement* image = resolve("#" + id);
   daeElement* from = dae_descendant(image, "init_from");
   if (!from) return -1;
-  return texture_index(dae_text(from));
+  auto raw = raw_image_paths_.find(id);
+  return texture_index(raw != raw_image_paths_.end() ? raw->second : dae_image_path(from));
 }
 
 int DAEHandler::texture_index(const std::string& path) {
@@ -423,8 +510,20 @@ int DAEHandler::texture_index(const std::string& path) {
   int index = texture_counter_++;
   image_paths_.emplace(path, index);
   std::string p = path;
-  // The DOM may hand back the image as a URI beside the document.
-  if (p.compare(0, 7, "file://") == 0) p = p.substr(7);
+  // A file URI carries its path percent-escaped.
+  if (p.compare(0, 5, "file:") == 0) {
+    std::string d;
+    for (size_t i = 5; i < p.size(); ++i) {
+      if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
+        d += static_cast<char>(std::strtol(p.substr(i + 1, 2).c_str(), nullptr, 16));
+        i += 2;
+      } else {
+        d += p[i];
+      }
+    }
+    p = d;
+  }
   model_->add_texture(strip_path_and_extension(dae_from_utf8(p)));
   return index;
 }

@@ -139,6 +139,7 @@ class DAEHandler {
   vector3d up_{0, 1, 0};
   bool mirror_x_, mirror_y_, mirror_z_;
   std::map<std::string, int> image_paths_;
+  std::map<std::string, std::string> raw_image_paths_;
   vector3d model_min_{0, 0, 0};
   vector3d model_max_{0, 0, 0};
   float model_radius_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "collada/dae_text.h"
 #include "dae_test_util.h"
@@ -133,6 +134,24 @@ TEST(DaeImport, GeometryMaterialsBoundsAndMass) {
   expect_near(r.model.get_bbox_max(), make_vector(2, 3, 4));
   EXPECT_NEAR(r.model.get_max_radius(), std::sqrt(21.0f), 1e-4);
   EXPECT_NEAR(r.model.get_mass(), 24, 1e-4);
+}
+
+TEST(DaeImport, TextureNamesAsTheFileWritesThem) {
+  // The DOM keeps image paths as URIs and would escape or drop these.
+  struct path_case {
+    const char* path;
+    const char* name;
+  };
+  for (path_case c : {path_case{"C:\\maps\\a.b.dds", "a.b"}, path_case{"textures/Hull 01.TGA", "Hull 01"},
+                      path_case{"caf\xc3\xa9.tga", "caf\xe9"}, path_case{"file:///abs/x%20y.png", "x y"},
+                      path_case{"a&amp;b.tga", "a&b"}, path_case{"maps/", ""}}) {
+    std::string doc = textured_triangle_document();
+    doc.replace(doc.find("textures/hull.tga"), std::strlen("textures/hull.tga"), c.path);
+    dae_import r = import_dae_text(doc);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.model.get_texture_count(), 1);
+    EXPECT_EQ(r.model.textures[0], c.name) << c.path;
+  }
 }
 
 TEST(DaeImport, DispatchOrderBanksEyesAndChildren) {
