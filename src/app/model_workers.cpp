@@ -190,12 +190,14 @@ bool model_worker::wait_start_delay() {
 }
 
 void model_worker::release_channel() {
-  if (progress) {
-    progress->finish();
-    if (owns_progress) delete progress;
-    progress = nullptr;
-  }
+  AsyncProgress* channel = progress;
+  progress = nullptr;
+  if (channel) channel->finish();
+  // The worker is done with the model before its end event goes out, so a
+  // handler of that event never sees it still running; joining it then only
+  // waits for the thread to return.
   running_.store(false, std::memory_order_release);
+  if (channel && owns_progress) delete channel;  // posts the end event
 }
 
 void model_worker::OnExit() { release_channel(); }

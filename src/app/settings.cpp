@@ -52,9 +52,30 @@ bool make_parent_folders(const std::string& file) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The toolkit's parser trips an assertion (a dialog in the program) on a
+// key line without a name ("=value"); such a line holds nothing a reader
+// could ask for, so it is dropped before parsing.
+std::string without_nameless_keys(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end != std::string::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    std::size_t first = text.find_first_not_of(" \t", pos);
+    bool nameless = first != std::string::npos && first < (end == std::string::npos ? text.size() : end) &&
+                    text[first] == '=';
+    if (!nameless) out.append(text, pos, next - pos);
+    pos = next;
+  }
+  return out;
+}
+
 wxFileConfig* read_config_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = without_nameless_keys(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   wxMemoryInputStream stream(bytes.data(), bytes.size());
   return new wxFileConfig(stream, wxConvAuto());
 }

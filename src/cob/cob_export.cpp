@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
@@ -171,6 +172,7 @@ int hfg_file::save_cob(const std::string& path, AsyncProgress* progress_in, floa
 
     const vector3d offset = get_subobject_offset(i);
     std::vector<cob_material> materials;
+    std::unordered_map<std::uint64_t, int> material_of;
     shared.clear();
     pm.faces.reserve(s.polygons.size());
     for (const hfg_polygon& p : s.polygons) {
@@ -179,8 +181,17 @@ int hfg_file::save_cob(const std::string& path, AsyncProgress* progress_in, floa
       const std::string texture =
           (p.texture >= 0 && p.texture < get_texture_count()) ? textures[static_cast<std::size_t>(p.texture)] : std::string();
       float smoothing = p.verts.empty() ? -1.0f : p.verts[0].smoothing;
-      f.material = static_cast<std::int16_t>(
-          find_or_add_cob_material(materials, texture, pm.header.id, counter, smoothing, ".bmp"));
+      // The material of each (texture, facet, angle) is looked up once.
+      char facet;
+      std::uint8_t angle;
+      cob_facet_for_smoothing(smoothing, facet, angle);
+      int texture_index = (p.texture >= 0 && p.texture < get_texture_count()) ? p.texture : -1;
+      std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(texture_index + 1)) << 16) |
+                          (static_cast<std::uint64_t>(static_cast<unsigned char>(facet)) << 8) | angle;
+      auto known = material_of.find(key);
+      if (known == material_of.end())
+        known = material_of.emplace(key, find_or_add_cob_material(materials, texture, pm.header.id, counter, smoothing, ".bmp")).first;
+      f.material = static_cast<std::int16_t>(known->second);
       for (const hfg_polygon_vertex& v : p.verts) {
         f.corners.push_back({shared.find_or_add(v.point), static_cast<std::int32_t>(pm.uvs.size())});
         pm.uvs.push_back({v.u, 1 - v.v});

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -313,6 +316,47 @@ TEST_F(settings_test, worker_reads_and_gui_writes_do_not_overlap) {
   for (auto& w : workers) w.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_GT(reads.load(), 0);
+}
+
+TEST_F(settings_test, key_lines_without_a_name_are_dropped_and_the_rest_is_read) {
+  write_text(where.user_path, "[convoptions]\n=5\n  =6\r\ncobscale=2.5\r\n[tpaths]\nnumpaths=1\npath0=/a=b\n");
+  ASSERT_TRUE(open_settings(where));  // no toolkit assertion
+  EXPECT_EQ(read_conversion_options().cob_scale, 2.5);
+  EXPECT_EQ(read_texture_paths(), (std::vector<std::string>{"/a=b"}));
+}
+
+// Damaged settings files (cut, bytes changed, binary garbage): every
+// reader gets a value it can use and nothing breaks.
+TEST_F(settings_test, damaged_files_give_usable_values) {
+  std::string good =
+      "[tpaths]\nnumpaths=3\npath0=./\npath1=<appdir>/textures/\npath2=/x\n"
+      "[convoptions]\ncobscale=20\nuse_geometry_filter=1\n[collada_options]\nmirror_x=1\n"
+      "[gr_options/editor_colors/FUEL/unselected]\nR=12\n";
+  std::mt19937 rng(4103);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < deadline && rounds < 400) {
+    std::string m = good;
+    int edits = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < edits; ++e) {
+      std::size_t at = rng() % m.size();
+      switch (rng() % 3) {
+        case 0: m[at] = static_cast<char>(rng()); break;
+        case 1: m.insert(at, 1, "[]=\\\"\n\r\t#;"[rng() % 11]); break;
+        default: m.resize(at); break;
+      }
+      if (m.empty()) m = "=";
+    }
+    write_text(where.user_path, m);
+    ASSERT_TRUE(open_settings(where));
+    std::vector<std::string> paths = read_texture_paths();
+    EXPECT_LE(paths.size(), static_cast<std::size_t>(max_texture_paths));
+    conversion_options o = read_conversion_options();
+    EXPECT_TRUE(std::isfinite(o.cob_scale));
+    EXPECT_TRUE(save_settings());
+    ++rounds;
+  }
+  EXPECT_GT(rounds, 20);
 }
 
 TEST(settings_without_a_file, readers_see_the_defaults) {
