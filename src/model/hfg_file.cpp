@@ -246,13 +246,10 @@ void hfg_file::mark_subobject_changed(int i) {
 }
 
 void hfg_file::set_use_vertex_buffers(bool on) {
+  // Turning the flag off keeps what was built; reset and destruction release it.
   use_vertex_buffers = on;
-  if (on) {
-    if (rebuild_buffers_hook)
-      for (int i = 0; i < get_subobject_count(); ++i) rebuild_buffers_hook(*this, i);
-  } else {
-    release_all_buffers();
-  }
+  if (on && rebuild_buffers_hook)
+    for (int i = 0; i < get_subobject_count(); ++i) rebuild_buffers_hook(*this, i);
 }
 
 void hfg_file::delete_turret(int i) {

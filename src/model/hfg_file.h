@@ -148,7 +148,7 @@ class hfg_file {
   void delete_turret(int i);
   void delete_subobject(int a);
   // Stores the flag; when set, rebuilds every subobject's drawing buffers
-  // through the hook, when cleared releases them.
+  // through the hook. Clearing it keeps the buffers until reset.
   void set_use_vertex_buffers(bool on);
   void release_all_buffers();
 
