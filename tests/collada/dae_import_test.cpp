@@ -202,6 +202,24 @@ TEST(DaeImport, ProgressEndsAtItsTotal) {
   EXPECT_EQ(p.steps.back(), "Setting mass");
 }
 
+TEST(DaeImport, ManyTopLevelNodesNeverRunTheBarPastItsEnd) {
+  std::string nodes = dae_node("detail0", "tri");
+  for (int i = 0; i < 300; ++i) nodes += "<node id=\"x" + std::to_string(i) + "\" name=\"other\"/>";
+  temp_dir dir;
+  write_text(dir.file("many.dae"), dae_document(nodes, one_triangle_library()));
+  struct checking_progress : recording_progress {
+    bool over = false;
+    void on_notify() override {
+      recording_progress::on_notify();
+      over |= get_done() > get_total();
+    }
+  } p;
+  hfg_file m;
+  ASSERT_EQ(m.load_dae(dir.file("many.dae"), &p, false, false, false), 0);
+  EXPECT_FALSE(p.over);
+  EXPECT_EQ(p.get_done(), p.get_total());
+}
+
 TEST(DaeImport, CompanionTransGeometryJoinsTheSubobject) {
   std::string lib = one_triangle_library();
   std::string nodes = dae_node("hull", "tri") + dae_node("detail0", "tri") +
