@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -534,3 +535,205 @@ TEST(PofTranslate, NegatesXBothWaysAndKeepsZeroPositive) {
   EXPECT_EQ(pof_translate(a).x, 1.5f);
   for (float zero : {0.0f, -0.0f}) EXPECT_FALSE(std::signbit(pof_translate({zero, 0, 0}).x));
 }
+
+// ---- one chunk at a time: read its fields, then write the same bytes -------
+
+struct chunk_case {
+  const char* name;
+  const char* id;
+  body data;
+  void (*check)(const POF&);
+};
+
+class PofChunk : public ::testing::TestWithParam<chunk_case> {};
+
+TEST_P(PofChunk, ReadsItsFieldsAndWritesTheSameBytes) {
+  const chunk_case& c = GetParam();
+  POF p;
+  std::string err;
+  ASSERT_EQ(p.load(file().chunk(c.id, c.data).bytes(), nullptr, &err), pof_load_ok) << err;
+  c.check(p);
+  // The saved file holds the chunk byte for byte (after the header, which
+  // is always written).
+  std::vector<std::uint8_t> out = saved(p);
+  std::vector<std::uint8_t> expected = file().chunk(c.id, c.data).bytes();
+  expected.erase(expected.begin(), expected.begin() + 8);
+  auto at = std::search(out.begin(), out.end(), expected.begin(), expected.end());
+  EXPECT_NE(at, out.end()) << "the chunk was not written back unchanged";
+}
+
+std::vector<chunk_case> chunk_cases() {
+  std::vector<chunk_case> out;
+  out.push_back({"txtr", "TXTR", body().i(2).s("a").s("bc"), [](const POF& p) {
+                   EXPECT_EQ(p.textures, (std::vector<std::string>{"a", "bc"}));
+                 }});
+  out.push_back({"hdr2", "HDR2", [] {
+                   body h;
+                   h.f(7).i(9).i(2).v(1, 2, 3).v(4, 5, 6).i(2).i(0).i(1).i(1).i(1).f(3).v(7, 8, 9);
+                   for (int k = 0; k < 9; ++k) h.f(static_cast<float>(k + 1));
+                   h.i(1).f(0.5f).f(1.5f).i(1).v(1, 1, 1).i(4);
+                   return h;
+                 }(),
+                 [](const POF& p) {
+                   EXPECT_EQ(p.header.max_radius, 7.0f);
+                   EXPECT_EQ(p.header.flags, 9);
+                   EXPECT_EQ(p.header.subobject_count, 2);
+                   EXPECT_EQ(p.header.bbox_max.z, 6.0f);
+                   EXPECT_EQ(p.header.detail_levels, (std::vector<std::int32_t>{0, 1}));
+                   EXPECT_EQ(p.header.debris, std::vector<std::int32_t>{1});
+                   EXPECT_EQ(p.header.mass, 3.0f);
+                   EXPECT_EQ(p.header.mass_center.y, 8.0f);
+                   EXPECT_EQ(p.header.moment_of_inertia[1][0], 4.0f);
+                   ASSERT_EQ(p.header.cross_sections.size(), 1u);
+                   EXPECT_EQ(p.header.cross_sections[0].radius, 1.5f);
+                   ASSERT_EQ(p.header.lights.size(), 1u);
+                   EXPECT_EQ(p.header.lights[0].type, 4);
+                 }});
+  out.push_back({"obj2", "OBJ2",
+                 body().i(4).f(2).i(1).v(1, 0, 0).v(0, 1, 0).v(-1, -1, -1).v(1, 1, 1).s("gun").s("$p")
+                     .i(1).i(2).i(0).i(3).b({7, 8, 9}),
+                 [](const POF& p) {
+                   ASSERT_EQ(p.get_subobject_count(), 1);
+                   const POF_Subobject& s = p.subobjects[0];
+                   EXPECT_EQ(s.number, 4);
+                   EXPECT_EQ(s.radius, 2.0f);
+                   EXPECT_EQ(s.parent, 1);
+                   EXPECT_EQ(s.offset.x, 1.0f);
+                   EXPECT_EQ(s.geometric_center.y, 1.0f);
+                   EXPECT_EQ(s.bbox_min.z, -1.0f);
+                   EXPECT_EQ(s.name, "gun");
+                   EXPECT_EQ(s.properties, "$p");
+                   EXPECT_EQ(s.movement_type, 1);
+                   EXPECT_EQ(s.movement_axis, 2);
+                   EXPECT_EQ(p.get_subobject_bsp_size(0), 3);
+                   EXPECT_EQ(*s.bsp_data, (std::vector<std::uint8_t>{7, 8, 9}));
+                 }});
+  out.push_back({"spcl", "SPCL", body().i(1).s("$e").s("$special=subsystem").v(1, 2, 3).f(4), [](const POF& p) {
+                   std::string n, q;
+                   vector3d pt;
+                   float r = 0;
+                   ASSERT_TRUE(p.get_special(0, n, q, pt, r));
+                   EXPECT_EQ(n, "$e");
+                   EXPECT_EQ(q, "$special=subsystem");
+                   EXPECT_EQ(pt.z, 3.0f);
+                   EXPECT_EQ(r, 4.0f);
+                 }});
+  out.push_back({"gpnt", "GPNT", body().i(2).i(1).v(1, 2, 3).v(0, 0, 1).i(0), [](const POF& p) {
+                   EXPECT_EQ(p.get_slot_count(0), 2);
+                   EXPECT_EQ(p.get_slot_point_count(0, 1), 0);
+                   vector3d a, n;
+                   ASSERT_TRUE(p.get_slot_point(0, 0, 0, a, n));
+                   EXPECT_EQ(a.y, 2.0f);
+                   EXPECT_EQ(n.z, 1.0f);
+                 }});
+  out.push_back({"mpnt", "MPNT", body().i(1).i(1).v(5, 0, 0).v(1, 0, 0), [](const POF& p) {
+                   EXPECT_EQ(p.get_slot_count(1), 1);
+                   EXPECT_EQ(p.get_slot_count(0), 0);
+                 }});
+  out.push_back({"tgun", "TGUN", body().i(1).i(2).i(3).v(0, 1, 0).i(2).v(1, 0, 0).v(2, 0, 0), [](const POF& p) {
+                   int parent = 0, physical = 0;
+                   vector3d n, pt;
+                   ASSERT_TRUE(p.get_bank(0, 0, parent, physical, n));
+                   EXPECT_EQ(parent, 2);
+                   EXPECT_EQ(physical, 3);
+                   EXPECT_EQ(n.y, 1.0f);
+                   ASSERT_TRUE(p.get_bank_point(0, 0, 1, pt));
+                   EXPECT_EQ(pt.x, 2.0f);
+                 }});
+  out.push_back({"tmis", "TMIS", body().i(1).i(0).i(0).v(0, 0, 1).i(0), [](const POF& p) {
+                   EXPECT_EQ(p.get_bank_count(1), 1);
+                   EXPECT_EQ(p.get_bank_point_count(1, 0), 0);
+                 }});
+  out.push_back({"dock", "DOCK", body().i(1).s("$d").i(2).i(4).i(5).i(1).v(1, 0, 0).v(0, 0, -1), [](const POF& p) {
+                   std::string q;
+                   int path = 0;
+                   vector3d a, n;
+                   ASSERT_TRUE(p.get_dock_properties(0, q));
+                   EXPECT_EQ(q, "$d");
+                   ASSERT_TRUE(p.get_dock_path(0, 1, path));
+                   EXPECT_EQ(path, 5);
+                   ASSERT_TRUE(p.get_dock_point(0, 0, a, n));
+                   EXPECT_EQ(n.z, -1.0f);
+                 }});
+  out.push_back({"fuel", "FUEL", body().i(1).i(1).s("$t").v(1, 2, 3).v(0, 0, -1).f(0.5f), [](const POF& p) {
+                   std::string q;
+                   float r = 0;
+                   vector3d a, n;
+                   ASSERT_TRUE(p.get_thruster_properties(0, q));
+                   EXPECT_EQ(q, "$t");
+                   ASSERT_TRUE(p.get_thruster_glow(0, 0, r, a, n));
+                   EXPECT_EQ(r, 0.5f);
+                   EXPECT_EQ(a.x, 1.0f);
+                 }});
+  out.push_back({"shld", "SHLD", body().i(2).v(0, 0, 0).v(1, 0, 0).i(1).v(0, 0, 1).i(1).i(0).i(1).i(-1).i(2).i(3), [](const POF& p) {
+                   vector3d n;
+                   int v[3], nb[3];
+                   ASSERT_TRUE(p.get_shield_face(0, n, v, nb));
+                   EXPECT_EQ(v[0], 1);
+                   EXPECT_EQ(v[2], 1);
+                   EXPECT_EQ(nb[0], -1);
+                   EXPECT_EQ(nb[2], 3);
+                   EXPECT_EQ(p.get_shield_vertex_count(), 2);
+                 }});
+  out.push_back({"shld_vertices_only", "SHLD", body().i(1).v(1, 1, 1).i(0), [](const POF& p) {
+                   EXPECT_EQ(p.get_shield_vertex_count(), 1);
+                   EXPECT_EQ(p.get_shield_face_count(), 0);
+                 }});
+  out.push_back({"eye", "EYE ", body().i(1).i(2).v(1, 2, 3).v(0, 0, 1), [](const POF& p) {
+                   int s = 0;
+                   vector3d o, n;
+                   ASSERT_TRUE(p.get_eye(0, s, o, n));
+                   EXPECT_EQ(s, 2);
+                   EXPECT_EQ(o.z, 3.0f);
+                 }});
+  out.push_back({"acen", "ACEN", body().v(1, -2, 3), [](const POF& p) { EXPECT_EQ(p.get_autocentre().y, -2.0f); }});
+  out.push_back({"insg", "INSG", body().i(1).i(3).i(1).i(2).v(1, 0, 0).v(0, 1, 0).v(0, 0, 1).i(1).f(1).f(2).i(0).f(3).f(4).i(1).f(5).f(6), [](const POF& p) {
+                   int lod = 0, v[3];
+                   vector3d off, u, vv, pt;
+                   ASSERT_TRUE(p.get_insignia(0, lod, off));
+                   EXPECT_EQ(lod, 3);
+                   EXPECT_EQ(off.z, 1.0f);
+                   EXPECT_EQ(p.get_insignia_vertex_count(0), 2);
+                   ASSERT_TRUE(p.get_insignia_vertex(0, 1, pt));
+                   EXPECT_EQ(pt.y, 1.0f);
+                   ASSERT_TRUE(p.get_insignia_face(0, 0, v, u, vv));
+                   EXPECT_EQ(v[0], 1);
+                   EXPECT_EQ(u.z, 5.0f);
+                   EXPECT_EQ(vv.x, 2.0f);
+                 }});
+  out.push_back({"path", "PATH", body().i(1).s("$p").s("$e").i(2).v(1, 0, 0).f(2).i(2).i(0).i(1).v(2, 0, 0).f(3).i(0), [](const POF& p) {
+                   std::string n, q;
+                   vector3d pos;
+                   float r = 0;
+                   ASSERT_TRUE(p.get_path(0, n, q));
+                   EXPECT_EQ(q, "$e");
+                   ASSERT_TRUE(p.get_path_vertex(0, 1, pos, r));
+                   EXPECT_EQ(r, 3.0f);
+                   EXPECT_EQ(p.paths[0].verts[0].subobjects, (std::vector<std::int32_t>{0, 1}));
+                 }});
+  out.push_back({"glow", "GLOW", body().i(1).i(1).i(2).i(3).i(4).i(5).i(6).i(1).s("$g").v(1, 0, 0).v(0, 1, 0).f(0.25f), [](const POF& p) {
+                   int d = 0, on = 0, off = 0, par = 0, lod = 0, type = 0;
+                   std::string q;
+                   float r = 0;
+                   vector3d pos, n;
+                   ASSERT_TRUE(p.get_glow_bank(0, d, on, off, par, lod, type, q));
+                   EXPECT_EQ(d, 1);
+                   EXPECT_EQ(off, 3);
+                   EXPECT_EQ(type, 6);
+                   EXPECT_EQ(q, "$g");
+                   ASSERT_TRUE(p.get_glow_point(0, 0, r, pos, n));
+                   EXPECT_EQ(r, 0.25f);
+                   EXPECT_EQ(n.y, 1.0f);
+                 }});
+  out.push_back({"sldc", "SLDC", body().i(3).b({1, 2, 3}), [](const POF& p) {
+                   EXPECT_EQ(p.sldc_size, 3);
+                   EXPECT_EQ(*p.sldc_data, (std::vector<std::uint8_t>{1, 2, 3}));
+                 }});
+  out.push_back({"pinf", "PINF", body().b({'a', 0, 'b', 0, 0}), [](const POF& p) {
+                   EXPECT_EQ(p.get_pinf_strings(), (std::vector<std::string>{"a", "b"}));
+                 }});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PofChunk, ::testing::ValuesIn(chunk_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
