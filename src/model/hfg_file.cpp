@@ -325,38 +325,51 @@ void hfg_file::delete_subobject(int a) {
     active_subobject = get_subobject_count() > 0 ? std::max(0, std::min(active_subobject, get_subobject_count() - 1)) : 0;
 }
 
-int hfg_file::repair_parents(warning_sink* warnings) {
-  int n = get_subobject_count();
+int repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink* warnings) {
+  const int n = static_cast<int>(subobjects.size());
   int repairs = 0;
   for (int i = 0; i < n; ++i) {
-    int p = subobjects[i].parent;
-    if (p < -1 || p >= n) {
+    hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
+    if (s.parent < -1 || s.parent >= n) {
       if (warnings)
-        warnings->warn("Subobject " + std::to_string(i) + " (\"" + subobjects[i].name +
-                       "\") had parent " + std::to_string(p) + ", which does not exist; it is now a root.");
-      subobjects[i].parent = -1;
+        warnings->warn("Subobject " + std::to_string(i) + " (\"" + s.name + "\") had parent " +
+                       std::to_string(s.parent) + ", which does not exist; it is now a root.");
+      s.parent = -1;
       ++repairs;
     }
   }
-  // Break cycles: walk up from each subobject; a walk longer than n steps, or
-  // one that comes back to its start, is a cycle, broken at the start.
+  // Each subobject is walked up only until the walk meets one already
+  // settled, so a long chain in a hostile file costs no more than a short one.
+  enum : char { unseen, on_path, done };
+  std::vector<char> state(static_cast<std::size_t>(n), unseen);
+  std::vector<int> path;
   for (int i = 0; i < n; ++i) {
-    int j = subobjects[i].parent;
-    int steps = 0;
-    while (j >= 0 && j != i && steps <= n) {
-      j = subobjects[j].parent;
-      ++steps;
+    path.clear();
+    int j = i;
+    while (j >= 0 && state[static_cast<std::size_t>(j)] == unseen) {
+      state[static_cast<std::size_t>(j)] = on_path;
+      path.push_back(j);
+      j = subobjects[static_cast<std::size_t>(j)].parent;
     }
-    if (j == i) {
+    if (j >= 0 && state[static_cast<std::size_t>(j)] == on_path) {
+      // The walk ran into itself at j: the cycle is cut at its lowest index.
+      int lowest = j;
+      for (int k = subobjects[static_cast<std::size_t>(j)].parent; k != j;
+           k = subobjects[static_cast<std::size_t>(k)].parent)
+        lowest = std::min(lowest, k);
       if (warnings)
-        warnings->warn("Subobject " + std::to_string(i) + " (\"" + subobjects[i].name +
+        warnings->warn("Subobject " + std::to_string(lowest) + " (\"" +
+                       subobjects[static_cast<std::size_t>(lowest)].name +
                        "\") was its own ancestor; it is now a root.");
-      subobjects[i].parent = -1;
+      subobjects[static_cast<std::size_t>(lowest)].parent = -1;
       ++repairs;
     }
+    for (int k : path) state[static_cast<std::size_t>(k)] = done;
   }
   return repairs;
 }
+
+int hfg_file::repair_parents(warning_sink* warnings) { return repair_parent_links(subobjects, warnings); }
 
 int find_weapon_bank_index(const std::vector<hfg_slot>& banks, int n, int type) {
   if (n < 0) n = 0;

@@ -271,6 +271,11 @@ std::vector<vector3d> clip_polygon_square(const std::vector<vector3d>& projected
 // Subdivisions above this are treated as this many (the sample grid is S x S).
 constexpr int max_insignia_subdivision = 4096;
 
+// Makes every parent chain end at a root: a parent that names no subobject,
+// and one link of every cycle (at the cycle's lowest index), become -1. Each
+// repair is reported to `warnings`; returns the number of repairs.
+int repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink* warnings = nullptr);
+
 // The index of the n-th (from 0) bank of `type` in a weapon-bank list. A
 // negative n gives the first bank of that type; -1 when there is no such bank.
 int find_weapon_bank_index(const std::vector<hfg_slot>& banks, int n, int type);

@@ -152,44 +152,6 @@ struct file_buffer {
   }
 };
 
-// Makes every parent chain end at a root: a parent that names no subobject,
-// and one link of every cycle (at the cycle's lowest index), become -1. One
-// pass over the subobjects, so that a long chain in a hostile file costs no
-// more than a short one.
-void repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink& warnings) {
-  const int n = static_cast<int>(subobjects.size());
-  for (int i = 0; i < n; ++i) {
-    int p = subobjects[static_cast<std::size_t>(i)].parent;
-    if (p < -1 || p >= n) {
-      warnings.warn("Subobject " + std::to_string(i) + " (\"" + subobjects[static_cast<std::size_t>(i)].name +
-                    "\") had parent " + std::to_string(p) + ", which does not exist; it is now a root.");
-      subobjects[static_cast<std::size_t>(i)].parent = -1;
-    }
-  }
-  enum : char { unseen, on_path, done };
-  std::vector<char> state(static_cast<std::size_t>(n), unseen);
-  std::vector<int> path;
-  for (int i = 0; i < n; ++i) {
-    path.clear();
-    int j = i;
-    while (j >= 0 && state[static_cast<std::size_t>(j)] == unseen) {
-      state[static_cast<std::size_t>(j)] = on_path;
-      path.push_back(j);
-      j = subobjects[static_cast<std::size_t>(j)].parent;
-    }
-    if (j >= 0 && state[static_cast<std::size_t>(j)] == on_path) {
-      // The path runs into itself at j: j and what follows it form a cycle.
-      int lowest = j;
-      for (int k = subobjects[static_cast<std::size_t>(j)].parent; k != j; k = subobjects[static_cast<std::size_t>(k)].parent)
-        lowest = std::min(lowest, k);
-      warnings.warn("Subobject " + std::to_string(lowest) + " (\"" + subobjects[static_cast<std::size_t>(lowest)].name +
-                    "\") was its own ancestor; it is now a root.");
-      subobjects[static_cast<std::size_t>(lowest)].parent = -1;
-    }
-    for (int k : path) state[static_cast<std::size_t>(k)] = done;
-  }
-}
-
 }  // namespace
 
 int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
@@ -465,7 +427,7 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
       e.changed = w.damaged || w.bad_references || w.too_few_corners || w.repeated_links || w.unknown_records;
     }
   }
-  repair_parent_links(subobjects, repairs);
+  repair_parent_links(subobjects, &repairs);
   repairs.finish();
 
   if (progress) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/model_fixtures.h"
 
 namespace {
@@ -113,6 +115,18 @@ TEST(Model, WalksStopOnParentCycles) {
   hfg_file n = with_parents({5, -7, 0, 3});
   n.repair_parents();
   EXPECT_EQ(parents_of(n), (std::vector<int>{-1, -1, 0, -1}));
+}
+
+TEST(Model, LongParentChainsAreRepairedInOnePass) {
+  // 0 <- 1 <- 2 <- ... <- n-1, and 0's parent closes the loop.
+  const int n = 50000;
+  std::vector<hfg_sobj> chain(n);
+  for (int i = 0; i < n; ++i) chain[i].parent = i == 0 ? n - 1 : i - 1;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(repair_parent_links(chain), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(chain[0].parent, -1);
+  EXPECT_EQ(chain[n - 1].parent, n - 2);
 }
 
 TEST(WeaponBanks, FindByTypeAndNumber) {
