@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/grid_cell.h"
 #include "model/hfg_file.h"
 
 namespace {
@@ -57,18 +58,8 @@ class corner_index {
   }
 
  private:
-  struct cell {
-    std::int64_t x, y, z;
-    bool operator==(const cell& o) const { return x == o.x && y == o.y && z == o.z; }
-  };
-  struct cell_hash {
-    size_t operator()(const cell& c) const {
-      std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-      h ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-      h ^= static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-      return static_cast<size_t>(h);
-    }
-  };
+  using cell = grid_cell;
+  using cell_hash = grid_cell_hash;
 
   // 1/4096 is more than twice the equality limit, so points that compare
   // equal are never more than one cell apart. Points that are not finite

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/grid_cell.h"
 #include "model/hfg_file.h"
 #include "model/program_texts.h"
 #include "pof/bsp_builder.h"
@@ -77,26 +78,8 @@ class shield_neighbours {
   }
 
  private:
-  struct cell {
-    std::int64_t x, y, z;
-    bool operator==(const cell& o) const { return x == o.x && y == o.y && z == o.z; }
-  };
-  struct cell_hash {
-    std::size_t operator()(const cell& c) const {
-      // splitmix64's finaliser over the three numbers: neighbouring cells
-      // must not share buckets.
-      std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-      h ^= static_cast<std::uint64_t>(c.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-      h *= 0xBF58476D1CE4E5B9ull;
-      h ^= static_cast<std::uint64_t>(c.z) + 0x8CB92BA72F3D8DD7ull + (h << 6) + (h >> 2);
-      h ^= h >> 30;
-      h *= 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 27;
-      h *= 0x94D049BB133111EBull;
-      h ^= h >> 31;
-      return static_cast<std::size_t>(h);
-    }
-  };
+  using cell = grid_cell;
+  using cell_hash = grid_cell_hash;
   static bool cell_of(const vector3d& p, cell& out) {
     const double w = 0.00025, limit = 1e15;
     double x = std::floor(p.x / w), y = std::floor(p.y / w), z = std::floor(p.z / w);
