@@ -154,6 +154,11 @@ void run_save(hfg_file& model, const std::string& path, AsyncProgress& progress,
   }
   const model_converters& c = converters_of(options);
   conversion_options o = read_conversion_options();
+#ifdef HFG2_HAVE_POF
+  // Whoever reads the process-wide flag after this save sees this save's
+  // answer, whatever the format: only a POF save can raise it again.
+  bsp_compile_error = false;
+#endif
   int code = 0;
   bool compile_error = false;
   switch (f) {

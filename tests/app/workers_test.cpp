@@ -383,6 +383,12 @@ TEST_F(stub_worker_test, compile_error_flag_belongs_to_its_own_save) {
   EXPECT_FALSE(save(m, dir.file("a.hbx")).flag);
   stub.compile_error = false;
   EXPECT_FALSE(save(m, dir.file("a.pof")).flag);
+#ifdef HFG2_HAVE_POF
+  // A save of another format also leaves no stale process-wide flag behind.
+  bsp_compile_error = true;
+  save(m, dir.file("b.hbx"));
+  EXPECT_FALSE(bsp_compile_error);
+#endif
 }
 
 TEST_F(stub_worker_test, import_channel_is_polled_and_a_box_is_answered_while_polling) {
