@@ -314,7 +314,9 @@ int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress) {
     step("Reading Textures");
     m.textures = get_list<std::string>(c, 4, get_string, "texture count");
     step("Reading Subobjects");
-    m.subobjects = get_list<hfg_sobj>(c, 88, read_subobject, "subobject count");
+    // A subobject takes at least 76 bytes: 56 of numbers, two string
+    // lengths, the movement type and axis and the polygon count.
+    m.subobjects = get_list<hfg_sobj>(c, 76, read_subobject, "subobject count");
     step("Reading Info Strings");
     m.info_strings = get_list<std::string>(c, 4, get_string, "info string count");
     step("Reading Eyes");

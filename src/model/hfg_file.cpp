@@ -218,6 +218,9 @@ vector3d hfg_file::get_subobject_offset(int i) const {
     sum += subobjects[i].offset;
     i = subobjects[i].parent;
   }
+  // The chain ends with the autocentre at a root; a parent past the end of
+  // the list adds nothing, as that index alone would.
+  if (i >= n) return sum;
   return sum + autocentre;
 }
 

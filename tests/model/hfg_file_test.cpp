@@ -99,6 +99,16 @@ TEST(Model, Queries) {
   EXPECT_EQ(m.count_child_polygons(2), 3);
 }
 
+TEST(Model, AbsoluteOffsetThroughAParentPastTheEndHasNoAutocentre) {
+  // The recursion reaches an index past the end, which gives (0, 0, 0): the
+  // autocentre is added only where a chain ends at a root.
+  hfg_file m = with_parents({-1, 9});
+  m.autocentre = {1, 1, 1};
+  m.subobjects[1].offset = {2, 0, 0};
+  EXPECT_TRUE(m.get_subobject_offset(1) == make_vector(2, 0, 0));
+  EXPECT_TRUE(m.get_subobject_offset(0) == make_vector(1, 1, 1));
+}
+
 TEST(Model, WalksStopOnParentCycles) {
   hfg_file m = with_parents({1, 2, 0});
   m.header.detail_levels = {};
