@@ -183,6 +183,8 @@ struct step_reporter {
 int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
   if (progress) progress->set_total(17);
+  // A file that cannot be created fails before any stage is announced.
+  if (!can_write_file_atomically(path)) return 1;
   byte_writer w;
 
   step("Writing Filesig");

@@ -278,4 +278,16 @@ TEST(Hbx, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), 1);
 }
 
+TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  recording_progress p;
+  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), 1);
+  EXPECT_EQ(p.get_total(), 17);
+  EXPECT_EQ(p.get_done(), 0);
+  EXPECT_TRUE(p.steps.empty());
+  EXPECT_FALSE(p.has_error());  // the worker, not the writer, records the failure
+  EXPECT_FALSE(p.is_finished());
+}
+
 }  // namespace
