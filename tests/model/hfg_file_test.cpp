@@ -95,8 +95,11 @@ TEST(Model, Queries) {
   m.subobjects[1].polygons.resize(2);
   m.subobjects[2].polygons.resize(3);
   m.subobjects[3].polygons.resize(5);
+  m.subobjects[0].polygons.resize(7);
+  // The descendants only: the panel adds the subobject's own count itself.
   EXPECT_EQ(m.count_child_polygons(0), 5);
-  EXPECT_EQ(m.count_child_polygons(2), 3);
+  EXPECT_EQ(m.count_child_polygons(1), 3);
+  EXPECT_EQ(m.count_child_polygons(2), 0);
 }
 
 TEST(Model, AbsoluteOffsetThroughAParentPastTheEndHasNoAutocentre) {
