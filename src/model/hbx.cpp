@@ -183,6 +183,8 @@ struct step_reporter {
 int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
   if (progress) progress->set_total(17);
+  // A file that cannot be created fails before any stage is announced.
+  if (!can_write_file_atomically(path)) return 1;
   byte_writer w;
 
   step("Writing Filesig");
@@ -314,7 +316,9 @@ int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress) {
     step("Reading Textures");
     m.textures = get_list<std::string>(c, 4, get_string, "texture count");
     step("Reading Subobjects");
-    m.subobjects = get_list<hfg_sobj>(c, 88, read_subobject, "subobject count");
+    // A subobject takes at least 76 bytes: 56 of numbers, two string
+    // lengths, the movement type and axis and the polygon count.
+    m.subobjects = get_list<hfg_sobj>(c, 76, read_subobject, "subobject count");
     step("Reading Info Strings");
     m.info_strings = get_list<std::string>(c, 4, get_string, "info string count");
     step("Reading Eyes");

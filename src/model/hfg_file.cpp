@@ -218,6 +218,9 @@ vector3d hfg_file::get_subobject_offset(int i) const {
     sum += subobjects[i].offset;
     i = subobjects[i].parent;
   }
+  // The chain ends with the autocentre at a root; a parent past the end of
+  // the list adds nothing, as that index alone would.
+  if (i >= n) return sum;
   return sum + autocentre;
 }
 
@@ -225,8 +228,9 @@ int hfg_file::count_child_polygons(int i) const {
   if (!valid_subobject(i)) return 0;
   int n = get_subobject_count();
   int total = 0;
-  // A subobject counts when i is on its way up to the root.
+  // A subobject counts when i is on its way up to the root; i itself does not.
   for (int k = 0; k < n; ++k) {
+    if (k == i) continue;
     int j = k;
     for (int steps = 0; steps <= n && valid_subobject(j); ++steps) {
       if (j == i) {

@@ -138,7 +138,8 @@ class hfg_file {
   bool is_debris(int i) const;
   vector3d get_accumulated_offset(int i) const;
   vector3d get_subobject_offset(int i) const;
-  // Number of polygons of subobject i and all its descendants.
+  // Number of polygons of the descendants of subobject i (its children,
+  // their children, ...), not counting i's own.
   int count_child_polygons(int i) const;
   // True when `i` is a valid subobject index.
   bool valid_subobject(int i) const { return i >= 0 && i < get_subobject_count(); }

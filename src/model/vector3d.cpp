@@ -27,9 +27,15 @@ vector3d operator*(float s, const vector3d& a) { return {s * a.x, s * a.y, s * a
 vector3d operator*(const vector3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 vector3d operator/(const vector3d& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
 
+// The differences are floats; the limit is the number 0.0001 itself, not its
+// nearest float (which lies just below it and so counts as equal).
+namespace {
+bool within_limit(float d) { return static_cast<double>(std::fabs(d)) < 0.0001; }
+}  // namespace
+
 bool operator==(const vector3d& a, const vector3d& b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::fabs(dx) < 0.0001f && std::fabs(dy) < 0.0001f && std::fabs(dz) < 0.0001f;
+  return within_limit(dx) && within_limit(dy) && within_limit(dz);
 }
 bool operator!=(const vector3d& a, const vector3d& b) { return !(a == b); }
 bool operator>=(const vector3d& a, const vector3d& b) { return a.x >= b.x && a.y >= b.y && a.z >= b.z; }
@@ -44,7 +50,7 @@ float distance(const vector3d& a, const vector3d& b) { return magnitude(a - b); 
 vector3d normalize(const vector3d& a) { return a / magnitude(a); }
 vector3d safe_normalize(const vector3d& a) {
   float m = magnitude(a);
-  if (!(m >= 0.00001f)) return {0, 0, 0};
+  if (!(static_cast<double>(m) >= 0.00001)) return {0, 0, 0};
   return a / m;
 }
 bool is_null_vector(const vector3d& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
@@ -133,7 +139,7 @@ bool point_in_polygon(const vector3d& point, std::vector<vector3d> corners, cons
     float au = U(corners[i - 1]) - U(c0), av = V(corners[i - 1]) - V(c0);
     float bu = U(corners[i]) - U(c0), bv = V(corners[i]) - V(c0);
     float s, t;
-    if (std::fabs(au) < 0.0001f) {
+    if (within_limit(au)) {
       t = pu / bu;
       if (!(t >= 0 && t <= 1)) continue;
       s = (pv - t * bv) / av;
@@ -184,9 +190,11 @@ matrix matrix::from_direction(const vector3d& d) {
 matrix matrix::rotation_x_degrees(float angle) {
   float c, s;
   double n = std::floor(static_cast<double>(angle) + 0.5);
-  long long ni = static_cast<long long>(n);
-  if (std::fabs(angle - n) < 0.0001 && ni % 90 == 0) {
-    long long k = ((ni / 90) % 4 + 4) % 4;
+  // fmod is exact, so the quadrant test needs no integer conversion (which a
+  // huge or non-numeric angle would overflow).
+  if (std::fabs(angle - n) < 0.0001 && std::fmod(n, 90.0) == 0) {
+    int k = static_cast<int>(std::fmod(n, 360.0) / 90.0);
+    if (k < 0) k += 4;
     static const float cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     c = cs[k][0];
     s = cs[k][1];
@@ -237,8 +245,9 @@ float matrix::mean_scale() const {
 vector3d operator*(const matrix& M, const vector3d& v) {
   vector3d r;
   for (int i = 0; i < 3; ++i) {
-    float acc = 0;
-    acc += M.at(i, 0) * v.x;
+    // Started from the first product, not from 0, so a sum of negative zeros
+    // stays -0 as the plain three-term sum gives it.
+    float acc = M.at(i, 0) * v.x;
     acc += M.at(i, 1) * v.y;
     acc += M.at(i, 2) * v.z;
     vector3d_component(r, i) = acc;
@@ -249,8 +258,8 @@ matrix operator*(const matrix& A, const matrix& B) {
   matrix r;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      float acc = 0;
-      for (int k = 0; k < 3; ++k) acc += A.at(i, k) * B.at(k, j);
+      float acc = A.at(i, 0) * B.at(0, j);
+      for (int k = 1; k < 3; ++k) acc += A.at(i, k) * B.at(k, j);
       r.at(i, j) = acc;
     }
   return r;

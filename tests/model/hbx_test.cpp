@@ -112,6 +112,24 @@ TEST(Hbx, ShortCacheBlockIsPaddedNotOverRead) {
   EXPECT_EQ((*back.bsp_cache[0].data)[1], 0xAB);
 }
 
+TEST(Hbx, ManyBareSubobjectsAreNotTakenForADamagedFile) {
+  // A subobject with empty texts and no polygons is 76 bytes; the count
+  // check must not ask for more, in any version.
+  temp_dir d;
+  hfg_file m;
+  for (int i = 0; i < 12; ++i) m.add_subobject();
+  ASSERT_EQ(m.save_hbx(d.file("b.hbx"), nullptr), 0);
+  hfg_file back;
+  ASSERT_EQ(back.load_hbx(d.file("b.hbx"), nullptr), 0);
+  EXPECT_EQ(back.get_subobject_count(), 12);
+  std::vector<std::uint8_t> b = read_bytes(d.file("b.hbx"));
+  put_i32(b, 4, 101);
+  b.resize(b.size() - 6 - 12 * 5);  // no cache section
+  write_bytes(d.file("b101.hbx"), b);
+  ASSERT_EQ(back.load_hbx(d.file("b101.hbx"), nullptr), 0);
+  EXPECT_EQ(back.get_subobject_count(), 12);
+}
+
 TEST(Hbx, SignatureAndVersionCodes) {
   temp_dir d;
   hfg_file m;
@@ -258,6 +276,18 @@ TEST(Hbx, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read_bytes(d.file("a.hbx")), before);
   }
   EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), 1);
+}
+
+TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
+  temp_dir d;
+  hfg_file m = make_rich_model();
+  recording_progress p;
+  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), 1);
+  EXPECT_EQ(p.get_total(), 17);
+  EXPECT_EQ(p.get_done(), 0);
+  EXPECT_TRUE(p.steps.empty());
+  EXPECT_FALSE(p.has_error());  // the worker, not the writer, records the failure
+  EXPECT_FALSE(p.is_finished());
 }
 
 }  // namespace

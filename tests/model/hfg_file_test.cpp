@@ -95,8 +95,21 @@ TEST(Model, Queries) {
   m.subobjects[1].polygons.resize(2);
   m.subobjects[2].polygons.resize(3);
   m.subobjects[3].polygons.resize(5);
+  m.subobjects[0].polygons.resize(7);
+  // The descendants only: the panel adds the subobject's own count itself.
   EXPECT_EQ(m.count_child_polygons(0), 5);
-  EXPECT_EQ(m.count_child_polygons(2), 3);
+  EXPECT_EQ(m.count_child_polygons(1), 3);
+  EXPECT_EQ(m.count_child_polygons(2), 0);
+}
+
+TEST(Model, AbsoluteOffsetThroughAParentPastTheEndHasNoAutocentre) {
+  // The recursion reaches an index past the end, which gives (0, 0, 0): the
+  // autocentre is added only where a chain ends at a root.
+  hfg_file m = with_parents({-1, 9});
+  m.autocentre = {1, 1, 1};
+  m.subobjects[1].offset = {2, 0, 0};
+  EXPECT_TRUE(m.get_subobject_offset(1) == make_vector(2, 0, 0));
+  EXPECT_TRUE(m.get_subobject_offset(0) == make_vector(1, 1, 1));
 }
 
 TEST(Model, WalksStopOnParentCycles) {

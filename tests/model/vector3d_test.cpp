@@ -16,7 +16,11 @@ TEST(Vector, EqualityIsWithinOneTenThousandthAndNotTransitive) {
   EXPECT_TRUE(V(0, 0, 0) == V(0.00006f, 0, 0));
   EXPECT_TRUE(V(0.00006f, 0, 0) == V(0.00012f, 0, 0));
   EXPECT_FALSE(V(0, 0, 0) == V(0.00012f, 0, 0));
-  EXPECT_FALSE(V(0, 0, 0) == V(0, 0, 0.0001f));  // strictly below
+  // The limit is the number 0.0001: its nearest float lies just below it and
+  // so still counts as equal; the next float above does not.
+  EXPECT_TRUE(V(0, 0, 0) == V(0, 0, 0.0001f));
+  EXPECT_FALSE(V(0, 0, 0) == V(0, 0, std::nextafter(0.0001f, 1.0f)));
+  EXPECT_FALSE(V(0, 0, 0) == V(0, 0, 0.00011f));
   EXPECT_TRUE(V(0, 0, 0) != V(0, 0.001f, 0));
 }
 
@@ -29,6 +33,10 @@ TEST(Vector, OrderingIsExactAndComponentwise) {
 
 TEST(Vector, NormalisationAndNullTests) {
   EXPECT_TRUE(is_null_vector(safe_normalize(V(0.000005f, 0, 0))));
+  // A length of float(0.00001) is below the number 0.00001.
+  ASSERT_EQ(magnitude(V(0.00001f, 0, 0)), 0.00001f);
+  EXPECT_TRUE(is_null_vector(safe_normalize(V(0.00001f, 0, 0))));
+  EXPECT_EQ(safe_normalize(V(std::nextafter(0.00001f, 1.0f), 0, 0)).x, 1.0f);
   vector3d n = normalize(V(0, 0, 0));
   EXPECT_TRUE(std::isnan(n.x));
   EXPECT_FLOAT_EQ(magnitude(safe_normalize(V(3, 4, 0))), 1.0f);
@@ -90,6 +98,14 @@ TEST(PointInPolygonEdges, FewerThanThreeCornersContainNothing) {
   EXPECT_FALSE(point_in_polygon(V(0, 0, 0), {V(0, 0, 0), V(1, 0, 0)}, V(0, 0, 1)));
 }
 
+TEST(PointInPolygonEdges, FirstEdgeAcrossOfFloatOneTenThousandthTakesTheNarrowSolve) {
+  // With normal +z the plane coordinates are (y, x). The first fan edge runs
+  // 0.0001f across in y, which is below 0.0001, so t comes from p.u / b.u
+  // alone and this point just below that edge counts as inside.
+  std::vector<vector3d> tri = {V(0, 0, 0), V(1, 0.0001f, 0), V(0, 1, 0)};
+  EXPECT_TRUE(point_in_polygon(V(0.5f, 0.00004f, 0), tri, V(0, 0, 1)));
+}
+
 TEST(Matrix, ProductsFollowRowByColumn) {
   tolvar::matrix A(1, 2, 3, 4, 5, 6, 7, 8, 9), B(9, 8, 7, 6, 5, 4, 3, 2, 1);
   expect_exact(A * B, tolvar::matrix(30, 24, 18, 84, 69, 54, 138, 114, 90));
@@ -131,6 +147,24 @@ TEST(Matrix, ExactQuarterTurns) {
   expect_exact(tolvar::matrix::rotation_x_degrees(-450), tolvar::matrix::rotation_x_degrees(270));
   expect_exact(tolvar::matrix::rotation_x_degrees(270), tolvar::matrix(1, 0, 0, 0, 0, -1, 0, 1, 0));
   EXPECT_NE(tolvar::matrix::rotation_x_degrees(90.0002f).at(1, 1), 0.0f);
+}
+
+TEST(Matrix, HugeAndNonNumericAnglesStayDefined) {
+  // 90 * 2^100 is a float and a multiple of 90 in quadrant 0: exactly the identity.
+  expect_exact(tolvar::matrix::rotation_x_degrees(std::ldexp(90.0f, 100)), tolvar::matrix());
+  expect_exact(tolvar::matrix::rotation_x_degrees(std::ldexp(-270.0f, 60)), tolvar::matrix());
+  tolvar::matrix n = tolvar::matrix::rotation_x_degrees(std::nanf(""));
+  EXPECT_EQ(n.at(0, 0), 1.0f);
+  EXPECT_TRUE(std::isnan(n.at(1, 1)));
+}
+
+TEST(Matrix, ProductsSumTheThreeTermsWithoutAStartingZero) {
+  // Three negative zeros add up to -0; a sum started from +0 would give +0.
+  tolvar::matrix mirror(-1, 0, 0, 0, 1, 0, 0, 0, 1);
+  vector3d r = mirror * V(0, -1, -1);
+  EXPECT_TRUE(std::signbit(r.x));
+  tolvar::matrix B(1, 0, 0, 0, -1, 0, 0, -1, 1);
+  EXPECT_TRUE(std::signbit((mirror * B).at(0, 1)));
 }
 
 TEST(Matrix, FromDirectionAndMeanScale) {

@@ -23,13 +23,13 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
   return true;
 }
 
-}  // namespace
-
-bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+// The file a save to `target` replaces, in `path`. False when there is none
+// that may be replaced.
+bool resolve_target(const std::string& target, std::string& path) {
   if (target.empty()) return false;
   // A save through a symbolic link replaces the file it points at, not the
   // link itself; the temporary file goes beside that file.
-  std::string path = target;
+  path = target;
   struct stat lst;
   if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     char* real = ::realpath(target.c_str(), nullptr);
@@ -40,10 +40,34 @@ bool write_file_atomically(const std::string& target, const std::vector<std::uin
   // Only regular files (or new names) are replaced; a device or folder is refused.
   struct stat st0;
   if (::stat(path.c_str(), &st0) == 0 && !S_ISREG(st0.st_mode)) return false;
+  return true;
+}
+
+int make_temporary(const std::string& path, std::vector<char>& name) {
   std::string tmpl = path + ".tmp-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.assign(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  return ::mkstemp(name.data());
+}
+
+}  // namespace
+
+bool can_write_file_atomically(const std::string& target) {
+  std::string path;
+  if (!resolve_target(target, path)) return false;
+  std::vector<char> name;
+  int fd = make_temporary(path, name);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::remove(name.data());
+  return true;
+}
+
+bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+  std::string path;
+  if (!resolve_target(target, path)) return false;
+  std::vector<char> name;
+  int fd = make_temporary(path, name);
   if (fd < 0) return false;
   // Keep the permissions an existing file had; a new file gets the usual 0666 & ~umask.
   struct stat st;
