@@ -618,7 +618,15 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
     long highest = highest_number(tails, "turret", limit, notes.dropped_markers);
     for (long t = 1; t <= highest; ++t) {
       hfg_turret tur;
-      for (int k : lights_numbered(candidates, t)) {
+      // Detail levels often repeat the turret under the same name; the
+      // turret is that of detail 0, whatever the order of the groups.
+      std::vector<int> order = lights_numbered(candidates, t);
+      if (!header.detail_levels.empty()) {
+        const int detail0 = header.detail_levels[0];
+        std::stable_partition(order.begin(), order.end(),
+                              [&](int k) { return find_detail_level_root(k) == detail0; });
+      }
+      for (int k : order) {
         const std::string& n = subobjects[static_cast<std::size_t>(k)].name;
         bool base = contains(n, "base"), arm = contains(n, "arms") || contains(n, "barrels");
         if (!base && !arm) {

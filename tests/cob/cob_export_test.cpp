@@ -453,6 +453,48 @@ TEST(cob_export, RoundTripKeepsEverythingCobCarries) {
   }
 }
 
+// Detail levels commonly repeat the turret under the same names. The turret
+// comes back on the copies of detail 0 even when detail 1 is listed first.
+TEST(cob_export, TurretRepeatedInADetailLevelListedFirstStaysOnDetailZero) {
+  hfg_file m;
+  auto add = [&m](const char* name, int parent, vector3d offset) {
+    hfg_sobj s;
+    s.name = name;
+    s.parent = parent;
+    s.offset = offset;
+    s.polygons.push_back(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, -1));
+    m.add_subobject(&s);
+  };
+  add("detail1", -1, {0, 0, 0});
+  add("turret01base", 0, {1, 2, 3});
+  add("turret01arms", 1, {0, 0.5f, 0});
+  add("hull", -1, {0, 0, 0});
+  add("turret01base", 3, {1, 2, 3});
+  add("turret01arms", 4, {0, 0.5f, 0});
+  m.header.detail_levels = {3, 0};
+  hfg_turret t;
+  t.base_subobject = 4;
+  t.arm_subobject = 5;
+  t.fire_points = {{0, 0.25f, 1}};
+  m.add_turret(t);
+  exported e;
+  export_model(m, e);
+  ASSERT_EQ(e.code, 0);
+  hfg_file back;
+  recording_progress progress;
+  ASSERT_EQ(back.load_cob(e.path, &progress, 1.0f, false), 0);
+  ASSERT_EQ(back.get_turret_count(), 1);
+  ASSERT_FALSE(back.header.detail_levels.empty());
+  const int detail0 = back.header.detail_levels[0];
+  EXPECT_EQ(back.subobjects[static_cast<std::size_t>(detail0)].name, "hull");
+  for (int k : {back.turrets[0].base_subobject, back.turrets[0].arm_subobject}) {
+    ASSERT_TRUE(back.valid_subobject(k));
+    EXPECT_EQ(back.find_detail_level_root(k), detail0) << back.subobjects[static_cast<std::size_t>(k)].name;
+  }
+  EXPECT_EQ(back.subobjects[static_cast<std::size_t>(back.turrets[0].base_subobject)].name, "turret01base");
+  EXPECT_EQ(back.subobjects[static_cast<std::size_t>(back.turrets[0].arm_subobject)].name, "turret01arms");
+}
+
 TEST(cob_export, MoleculeExportReadsBackIntoTheSameModel) {
   hfg_file m;
   basic_progress progress;

@@ -299,8 +299,8 @@ hfg_file make_textured_cube() {
 // The rich fixture with its second detail level as a root of its own, as
 // detail levels stand in a model file.
 // Its polygons lie on lines; here they become regular polygons of real area,
-// and detail 0 gains one polygon of 24 corners (beyond the COB filter's
-// limit) and one whose texture index names no texture.
+// and detail 0 gains one concave polygon of 24 corners (beyond the COB
+// filter's limit) and one whose texture index names no texture.
 hfg_file make_rich_roots() {
   hfg_file m = make_rich_model();
   m.subobjects[2].parent = -1;
@@ -317,7 +317,8 @@ hfg_file make_rich_roots() {
   big.verts.resize(24, big.verts[0]);
   for (size_t c = 0; c < big.verts.size(); ++c) {
     const float a = 6.2831853f * float(c) / 24.0f;
-    big.verts[c].point = {2.0f * std::cos(a), 2.0f * std::sin(a), -2.0f};
+    const float r = c % 2 ? 1.0f : 2.0f;  // a star: concave
+    big.verts[c].point = {r * std::cos(a), r * std::sin(a), -2.0f};
   }
   m.subobjects[0].polygons.push_back(big);
   hfg_polygon odd = m.subobjects[0].polygons[1];
@@ -365,7 +366,7 @@ void add_box(hfg_sobj& s, vector3d c, vector3d h, int t) {
 }
 
 // A ship as a user builds one: detail 0 off the origin with a turret (base
-// and arm) two levels down, a second detail level, a debris piece off the
+// and arm) two levels down, a second detail level with a copy of the turret, a debris piece off the
 // origin, and every point list hanging on them.
 hfg_file make_ship() {
   hfg_file m;
@@ -401,6 +402,11 @@ hfg_file make_ship() {
   debris.offset = {3, 0, -1};
   add_box(debris, {0, 0, 0}, {1, 1, 1}, 2);
   m.add_subobject(&debris);
+  // Detail 1 has its own copies of the turret, under the same names.
+  base.parent = 3;
+  m.add_subobject(&base);
+  arm.parent = 5;
+  m.add_subobject(&arm);
   m.header.detail_levels = {0, 3};
   m.header.debris = {4};
   m.header.max_radius = 10;
@@ -454,11 +460,43 @@ hfg_file make_ship() {
   return m;
 }
 
+// The ship with its subobjects in reverse order, so that every child comes
+// before its parent and detail 0 is the last, and with an empty helper
+// subobject under the hull.
+hfg_file make_reversed_ship() {
+  hfg_file ship = make_ship();
+  hfg_sobj helper;
+  helper.name = "sensor01";
+  helper.parent = 0;
+  helper.offset = {0, -1, 0};
+  ship.add_subobject(&helper);
+  const int n = ship.get_subobject_count();
+  auto map = [n](int i) { return i < 0 || i >= n ? i : n - 1 - i; };
+  hfg_file m = ship;
+  m.subobjects.clear();
+  m.bsp_cache.clear();
+  for (int i = n - 1; i >= 0; --i) {
+    hfg_sobj s = ship.subobjects[i];
+    s.parent = map(s.parent);
+    m.add_subobject(&s);
+  }
+  for (int& d : m.header.detail_levels) d = map(d);
+  for (int& d : m.header.debris) d = map(d);
+  for (auto& t : m.turrets) {
+    t.base_subobject = map(t.base_subobject);
+    t.arm_subobject = map(t.arm_subobject);
+  }
+  for (auto& e : m.eyes) e.parent_subobject = map(e.parent_subobject);
+  for (auto& g : m.glow_banks) g.parent_subobject = map(g.parent_subobject);
+  return m;
+}
+
 const source_case sources[] = {
     {"rich", make_rich_roots},
     {"cube", make_textured_cube},
     {"molecule", make_molecule},
     {"ship", make_ship},
+    {"reversed_ship", make_reversed_ship},
 };
 
 const model_format formats[] = {model_format::hbx, model_format::pof, model_format::cob,
@@ -568,6 +606,37 @@ point_list box_extent(const hfg_file& m) {
   return {{b[1].x - b[0].x, b[1].y - b[0].y, b[1].z - b[0].z}};
 }
 
+// Where a subobject reference points: the name of the subobject and the
+// detail level (by its place in the list) or debris piece its tree hangs on.
+std::string where(const hfg_file& m, int i) {
+  const int n = static_cast<int>(m.subobjects.size());
+  if (i < 0 || i >= n) return "none";
+  int root = i;
+  for (int steps = 0; m.subobjects[root].parent >= 0 && m.subobjects[root].parent < n && steps <= n; ++steps)
+    root = m.subobjects[root].parent;
+  const auto& d = m.header.detail_levels;
+  const auto& b = m.header.debris;
+  std::string tree = "root";
+  if (std::find(d.begin(), d.end(), root) != d.end())
+    tree = "detail level " + std::to_string(std::find(d.begin(), d.end(), root) - d.begin());
+  else if (std::find(b.begin(), b.end(), root) != b.end())
+    tree = "debris " + std::to_string(std::find(b.begin(), b.end(), root) - b.begin());
+  std::string name = is_detail_or_debris(m, i) ? std::string("(root)") : lower(m.subobjects[i].name);
+  return name + " in " + tree;
+}
+
+std::vector<std::string> turret_links(const hfg_file& m) {
+  std::vector<std::string> out;
+  for (const auto& t : m.turrets) out.push_back(where(m, t.base_subobject) + " / " + where(m, t.arm_subobject));
+  return out;
+}
+std::vector<std::string> attachment_links(const hfg_file& m) {
+  std::vector<std::string> out;
+  for (const auto& e : m.eyes) out.push_back("eye on " + where(m, e.parent_subobject));
+  for (const auto& g : m.glow_banks) out.push_back("glow on " + where(m, g.parent_subobject));
+  return out;
+}
+
 void expect_points(const point_list& to, const point_list& from, const std::string& what) {
   EXPECT_EQ(to.size(), from.size()) << what;
   for (size_t i = 0; i < std::min(to.size(), from.size()); ++i) {
@@ -657,6 +726,10 @@ class cross_format : public ::testing::TestWithParam<std::tuple<int, model_forma
     }
 
     const carried c = carried_by(f);
+    EXPECT_EQ(turret_links(to), turret_links(from)) << chain << ": turret subobjects";
+    if (c.eyes && c.glow_banks) {
+      EXPECT_EQ(attachment_links(to), attachment_links(from)) << chain << ": eye and glow parents";
+    }
     if (f == model_format::cob) {
       // COB keeps no root offset: detail 0 comes back around its pivot.
       expect_points(box_extent(to), box_extent(from), chain + ": detail-0 extent");
