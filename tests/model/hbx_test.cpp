@@ -130,6 +130,26 @@ TEST(Hbx, ManyBareSubobjectsAreNotTakenForADamagedFile) {
   EXPECT_EQ(back.get_subobject_count(), 12);
 }
 
+TEST(Hbx, ABigSubobjectsCacheBlockReadsBack) {
+  // About 1 MB of polygons whose compiled data took 20 MB: the file that
+  // was saved must open again.
+  temp_dir d;
+  hfg_file m;
+  hfg_sobj s;
+  hfg_polygon tri;
+  tri.verts.resize(3);
+  s.polygons.assign(8192, tri);
+  m.add_subobject(&s);
+  m.bsp_cache[0].size = 20 << 20;
+  m.bsp_cache[0].data = std::make_shared<std::vector<std::uint8_t>>(std::size_t(20) << 20, 0x5A);
+  ASSERT_EQ(m.save_hbx(d.file("big.hbx"), nullptr), 0);
+  hfg_file back;
+  ASSERT_EQ(back.load_hbx(d.file("big.hbx"), nullptr), 0);
+  ASSERT_EQ(back.bsp_cache.size(), 1u);
+  EXPECT_EQ(back.bsp_cache[0].size, 20 << 20);
+  EXPECT_EQ((*back.bsp_cache[0].data)[3], 0x5A);
+}
+
 TEST(Hbx, SignatureAndVersionCodes) {
   temp_dir d;
   hfg_file m;
