@@ -457,18 +457,21 @@ int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress) {
     step("Reading BSP Cache");
     if (version == 102) {
       std::size_t cache_total = 0;
+      // The file keeps only the first 4 bytes of each block, so a size cannot
+      // be checked against the bytes left. BSP data is a few times the size
+      // of the polygons it was compiled from, which the same file holds, so
+      // the blocks together are bounded by the file's own size: a big model
+      // reads back, while a small damaged file cannot ask for much.
+      const std::size_t cache_limit = (std::size_t(16) << 20) + 16 * bytes.size();
       m.bsp_cache = get_list<hfg_bsp_cache>(
           c, 5,
-          [&cache_total](byte_cursor& c) {
+          [&cache_total, cache_limit](byte_cursor& c) {
             hfg_bsp_cache e;
             e.size = c.i32("cache size");
             if (e.size != 0) {
-              // The file keeps only the first 4 bytes of each block, so the
-              // size cannot be checked against the file length; it is bounded
-              // by what a real model's BSP data could ever need instead.
-              if (e.size < 0 || e.size > (16 << 20)) throw load_error("bad BSP cache size", c.offset());
+              if (e.size < 0) throw load_error("bad BSP cache size", c.offset());
               cache_total += static_cast<std::size_t>(e.size);
-              if (cache_total > (std::size_t(128) << 20)) throw load_error("BSP cache too large", c.offset());
+              if (cache_total > cache_limit) throw load_error("BSP cache too large", c.offset());
               e.data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(e.size), 0);
               std::uint8_t first[4];
               c.bytes(first, 4, "cache bytes");

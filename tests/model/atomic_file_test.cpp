@@ -42,3 +42,22 @@ TEST(AtomicFile, RefusesWhatIsNotARegularFile) {
 }
 
 }  // namespace
+
+#include "model/io/byte_cursor.h"
+
+namespace {
+
+TEST(ReadWholeFile, OnlyRegularFilesWithinTheLimit) {
+  temp_dir d;
+  ASSERT_TRUE(write_file_atomically(d.file("a.bin"), std::string("12345")));
+  std::vector<std::uint8_t> b;
+  EXPECT_TRUE(read_whole_file(d.file("a.bin"), b));
+  EXPECT_EQ(b.size(), 5u);
+  EXPECT_FALSE(read_whole_file(d.file("a.bin"), b, 4));
+  EXPECT_TRUE(b.empty());
+  EXPECT_FALSE(read_whole_file("/dev/zero", b));
+  EXPECT_FALSE(read_whole_file(d.path().string(), b));
+  EXPECT_FALSE(read_whole_file(d.file("missing"), b));
+}
+
+}  // namespace

@@ -60,6 +60,48 @@ TEST(Hbx, EmptyModelIs170Bytes) {
   EXPECT_EQ(back.get_subobject_count(), 0);
 }
 
+TEST(Hbx, EmptyFileBytesAndTheFieldOrderOfDocksAndThrusters) {
+  temp_dir d;
+  hfg_file m;
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  std::vector<std::uint8_t> b = read_bytes(d.file("e.hbx"));
+  ASSERT_EQ(b.size(), 170u);
+  const std::uint8_t head[8] = {'H', 'B', 'X', '1', 0x66, 0, 0, 0};
+  const std::uint8_t one[4] = {0x00, 0x00, 0x80, 0x3F};
+  EXPECT_EQ(std::memcmp(b.data(), head, 8), 0);
+  for (size_t i = 8; i < b.size(); ++i) {
+    bool diagonal = (i >= 60 && i < 64) || (i >= 76 && i < 80) || (i >= 92 && i < 96);
+    EXPECT_EQ(b[i], diagonal ? one[(i - 60) % 4] : 0) << "byte " << i;
+  }
+  m.reset();
+  ASSERT_EQ(m.save_hbx(d.file("r.hbx"), nullptr), 0);
+  b = read_bytes(d.file("r.hbx"));
+  ASSERT_EQ(b.size(), 170u);
+  for (size_t i = 8; i < b.size(); ++i) EXPECT_EQ(b[i], 0) << "byte " << i;
+
+  // Dock: properties, path indices, points. Thruster: points, then properties.
+  hfg_dock_point dock;
+  dock.properties = "d";
+  dock.paths = {3};
+  dock.points.resize(1);
+  m.add_dock(&dock);
+  hfg_thruster thr;
+  thr.points.push_back(hfg_thrust_glow{{1, 2, 3}, {0, 0, -1}, 0.5f});
+  thr.properties = "$x";
+  m.add_thruster(&thr);
+  ASSERT_EQ(m.save_hbx(d.file("dt.hbx"), nullptr), 0);
+  b = read_bytes(d.file("dt.hbx"));
+  ASSERT_EQ(b.size(), 249u);
+  const size_t docks = 8 + 104 + 4 * 7;  // header, then the seven counts of textures to turrets
+  const std::uint8_t dock_bytes[] = {1, 0, 0, 0, 1, 0, 0, 0, 'd', 1, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(&b[docks], dock_bytes, sizeof dock_bytes), 0);
+  const size_t thrusters = docks + sizeof dock_bytes + 24;
+  const std::uint8_t thr_head[] = {1, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(&b[thrusters], thr_head, sizeof thr_head), 0);
+  const std::uint8_t thr_tail[] = {2, 0, 0, 0, '$', 'x'};
+  EXPECT_EQ(std::memcmp(&b[thrusters + 8 + 28], thr_tail, sizeof thr_tail), 0);
+}
+
 TEST(Hbx, RichModelRoundTripsFieldByFieldAndByteForByte) {
   temp_dir d;
   hfg_file m = make_rich_model();
@@ -128,6 +170,26 @@ TEST(Hbx, ManyBareSubobjectsAreNotTakenForADamagedFile) {
   write_bytes(d.file("b101.hbx"), b);
   ASSERT_EQ(back.load_hbx(d.file("b101.hbx"), nullptr), 0);
   EXPECT_EQ(back.get_subobject_count(), 12);
+}
+
+TEST(Hbx, ABigSubobjectsCacheBlockReadsBack) {
+  // About 1 MB of polygons whose compiled data took 20 MB: the file that
+  // was saved must open again.
+  temp_dir d;
+  hfg_file m;
+  hfg_sobj s;
+  hfg_polygon tri;
+  tri.verts.resize(3);
+  s.polygons.assign(8192, tri);
+  m.add_subobject(&s);
+  m.bsp_cache[0].size = 20 << 20;
+  m.bsp_cache[0].data = std::make_shared<std::vector<std::uint8_t>>(std::size_t(20) << 20, 0x5A);
+  ASSERT_EQ(m.save_hbx(d.file("big.hbx"), nullptr), 0);
+  hfg_file back;
+  ASSERT_EQ(back.load_hbx(d.file("big.hbx"), nullptr), 0);
+  ASSERT_EQ(back.bsp_cache.size(), 1u);
+  EXPECT_EQ(back.bsp_cache[0].size, 20 << 20);
+  EXPECT_EQ((*back.bsp_cache[0].data)[3], 0x5A);
 }
 
 TEST(Hbx, SignatureAndVersionCodes) {

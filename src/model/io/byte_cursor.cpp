@@ -1,5 +1,7 @@
 #include "model/io/byte_cursor.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +47,14 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, st
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  // Only regular files: a device such as /dev/zero or a pipe would be read
+  // until the limit, and a folder cannot be read at all.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) <= max_bytes) out.reserve(static_cast<std::size_t>(st.st_size));
   bool ok = true;
   std::uint8_t buf[1 << 16];
   for (;;) {
@@ -62,5 +72,6 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out, st
     }
   }
   std::fclose(f);
+  if (!ok) out.clear();
   return ok;
 }
