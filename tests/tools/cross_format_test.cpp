@@ -377,7 +377,7 @@ hfg_file make_ship() {
   add_box(hull, {0, 0, 0}, {4, 1, 8}, 0);
   m.add_subobject(&hull);
   hfg_sobj base;
-  base.name = "turret01-base";
+  base.name = "Turret01-Base";
   base.parent = 0;
   base.offset = {0, 1.5f, 1};
   base.movement_type = 1;
@@ -385,7 +385,7 @@ hfg_file make_ship() {
   add_box(base, {0, 0, 0}, {0.5f, 0.25f, 0.5f}, 1);
   m.add_subobject(&base);
   hfg_sobj arm;
-  arm.name = "turret01-arms";
+  arm.name = "Turret01-Arms";
   arm.parent = 1;
   arm.offset = {0, 0.5f, 0};
   arm.movement_type = 1;
@@ -721,6 +721,14 @@ class cross_format : public ::testing::TestWithParam<std::tuple<int, model_forma
         EXPECT_EQ(to.subobjects[i].parent, from.subobjects[i].parent) << chain;
         EXPECT_EQ(to.subobjects[i].polygons.size(), from.subobjects[i].polygons.size()) << chain;
       }
+      EXPECT_EQ(to.header.mass, from.header.mass) << chain;
+      // The POF save recomputes the box and radius and adds its compile notes
+      // to the info strings; the mass properties travel as they are.
+      expect_points({to.header.mass_center}, {from.header.mass_center}, chain + ": centre of mass");
+      for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(to.header.moment_of_inertia.at(k / 3, k % 3), from.header.moment_of_inertia.at(k / 3, k % 3))
+            << chain;
+      EXPECT_EQ(to.header.cross_sections.size(), from.header.cross_sections.size()) << chain;
       EXPECT_EQ(to.header.detail_levels, from.header.detail_levels) << chain;
       EXPECT_EQ(to.header.debris, from.header.debris) << chain;
     }
