@@ -691,7 +691,9 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
   for (daeElement* c : dae_children(node)) {
     if (dae_is(c, "node")) {
       std::string cn = dae_attribute(c, "name");
-      if (dae_name_starts(cn, "helper"))
+      // The rotation helper carries no geometry; a child subobject whose
+      // name merely begins with "helper" does, and is read as a subobject.
+      if (dae_name_starts(cn, "helper") && !dae_child(c, "instance_geometry"))
         helper = c;
       else if (cn.find("-trans") == std::string::npos)
         children.emplace(cn, c);

@@ -216,6 +216,38 @@ INSTANTIATE_TEST_SUITE_P(PropertyForms, DaeRoundTrip, ::testing::Values(0, 1),
                            return i.param ? std::string("PropertiesAsHelpers") : std::string("UserProperties");
                          });
 
+// A child subobject named like the rotation helper node ("helper...") is a
+// subobject of its own and comes back with its geometry, beside the real
+// rotation helper of its parent.
+TEST(DaeRoundTripNames, SubobjectNamedHelperIsKept) {
+  for (int form = 0; form < 2; ++form) {
+    hfg_file m = round_trip_model();
+    hfg_sobj s = m.subobjects[1];
+    s.name = "helper01";
+    s.parent = 0;
+    s.movement_type = 0;
+    s.movement_axis = 0;
+    m.add_subobject(&s);
+    m.subobjects[0].movement_type = 1;
+    m.subobjects[0].movement_axis = 2;
+    temp_dir dir;
+    basic_progress progress;
+    const std::string path = dir.file("helper.dae");
+    ASSERT_EQ(m.save_dae(path, &progress, 1, form), 0);
+    hfg_file back;
+    ASSERT_EQ(back.load_dae(path, &progress, false, false, false), 0);
+    int found = -1;
+    for (int i = 0; i < back.get_subobject_count(); ++i)
+      if (back.subobjects[i].name == "helper01") found = i;
+    ASSERT_NE(found, -1) << "form " << form;
+    EXPECT_EQ(back.subobjects[found].polygons.size(), s.polygons.size());
+    ASSERT_FALSE(back.header.detail_levels.empty());
+    EXPECT_EQ(back.subobjects[found].parent, back.header.detail_levels[0]);
+    EXPECT_EQ(back.get_subobject_count(), m.get_subobject_count());
+    EXPECT_EQ(back.subobjects[back.header.detail_levels[0]].movement_axis, 2);
+  }
+}
+
 int polygon_count(const hfg_file& m) {
   int n = 0;
   for (const hfg_sobj& s : m.subobjects) n += static_cast<int>(s.polygons.size());

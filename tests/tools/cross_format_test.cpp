@@ -466,7 +466,7 @@ hfg_file make_ship() {
 hfg_file make_reversed_ship() {
   hfg_file ship = make_ship();
   hfg_sobj helper;
-  helper.name = "sensor01";
+  helper.name = "helper01";
   helper.parent = 0;
   helper.offset = {0, -1, 0};
   ship.add_subobject(&helper);
