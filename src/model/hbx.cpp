@@ -14,14 +14,8 @@ const int hbx_version = 102;
 
 // ---- writing -------------------------------------------------------------
 
-void put_string(byte_writer& w, const std::string& s) {
-  w.i32(static_cast<std::int32_t>(s.size()));
-  w.raw(s);
-}
-void put_ints(byte_writer& w, const std::vector<int>& l) {
-  w.i32(static_cast<std::int32_t>(l.size()));
-  for (int v : l) w.i32(v);
-}
+void put_string(byte_writer& w, const std::string& s) { w.length_string(s); }
+void put_ints(byte_writer& w, const std::vector<int>& l) { w.int_list(l); }
 void put_vertex(byte_writer& w, const hfg_polygon_vertex& v) {
   w.vec3(v.point);
   w.vec3(v.normal);
@@ -83,16 +77,8 @@ void put_subobject(byte_writer& w, const hfg_sobj& s) {
 // Every count and length is checked against the bytes left before anything
 // is allocated (byte_cursor::read_count), so a damaged file fails cleanly.
 
-std::string get_string(byte_cursor& c) {
-  std::size_t n = c.read_count(1, "string length");
-  return c.fixed_string(n, "string");
-}
-std::vector<int> get_ints(byte_cursor& c) {
-  std::size_t n = c.read_count(4, "index count");
-  std::vector<int> l(n);
-  for (int& v : l) v = c.i32();
-  return l;
-}
+std::string get_string(byte_cursor& c) { return c.length_string("string"); }
+std::vector<int> get_ints(byte_cursor& c) { return c.int_list("index count"); }
 hfg_polygon_vertex get_vertex(byte_cursor& c) {
   hfg_polygon_vertex v;
   v.point = c.vec3();

@@ -16,17 +16,9 @@ namespace {
 // Each parser gets a cursor bounded to its chunk's bytes: a count or length
 // that would carry it past them throws load_error, which ends the load.
 
-std::string get_string(byte_cursor& c, const char* what = "string") {
-  std::size_t n = c.read_count(1, what);
-  return c.fixed_string(n, what);
-}
+std::string get_string(byte_cursor& c, const char* what = "string") { return c.length_string(what); }
 
-std::vector<std::int32_t> get_ints(byte_cursor& c, const char* what) {
-  std::size_t n = c.read_count(4, what);
-  std::vector<std::int32_t> l(n);
-  for (std::int32_t& v : l) v = c.i32(what);
-  return l;
-}
+std::vector<std::int32_t> get_ints(byte_cursor& c, const char* what) { return c.int_list(what); }
 
 POF_SlotPoint get_slot_point(byte_cursor& c) {
   POF_SlotPoint p;
@@ -317,10 +309,7 @@ bool parse_chunk(const std::uint8_t id[4], byte_cursor& c, POF& p, std::int32_t 
 
 std::int32_t len32(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-void put_string(byte_writer& w, const std::string& s) {
-  w.i32(len32(s.size()));
-  w.raw(s);
-}
+void put_string(byte_writer& w, const std::string& s) { w.length_string(s); }
 
 void put_glow_point(byte_writer& w, const POF_GlowPoint& g) {
   w.vec3(g.pos);

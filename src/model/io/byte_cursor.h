@@ -72,6 +72,18 @@ class byte_cursor {
   std::vector<std::uint8_t> byte_vector(std::size_t n, const char* what = "bytes");
   // n raw bytes as text, cut at the first zero byte.
   std::string fixed_string(std::size_t n, const char* what = "string");
+  // An int length, then that many bytes of text (cut at the first zero byte).
+  std::string length_string(const char* what = "string") {
+    std::size_t n = read_count(1, what);
+    return fixed_string(n, what);
+  }
+  // An int count, then that many ints.
+  std::vector<std::int32_t> int_list(const char* what = "count") {
+    std::size_t n = read_count(4, what);
+    std::vector<std::int32_t> l(n);
+    for (std::int32_t& v : l) v = i32(what);
+    return l;
+  }
 
   // A count read from the file, checked so that `count` elements of at least
   // `min_element_size` bytes each can still fit in what remains. Negative

@@ -40,6 +40,15 @@ class byte_writer {
   }
   void raw(const std::string& s) { raw(s.data(), s.size()); }
   void zeros(std::size_t n) { out_.insert(out_.end(), n, 0); }
+  // The forms byte_cursor::length_string and int_list read back.
+  void length_string(const std::string& s) {
+    i32(static_cast<std::int32_t>(s.size()));
+    raw(s);
+  }
+  void int_list(const std::vector<std::int32_t>& l) {
+    i32(static_cast<std::int32_t>(l.size()));
+    for (std::int32_t v : l) i32(v);
+  }
   // Overwrites 4 bytes at pos (for sizes patched in after the fact).
   void patch_u32(std::size_t pos, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out_[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
