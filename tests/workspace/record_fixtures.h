@@ -4,20 +4,9 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "support/model_fixtures.h"
 
 namespace record_fixtures {
-
-inline hfg_polygon polygon_of(const std::vector<vector3d>& points, const vector3d& normal) {
-  hfg_polygon p;
-  p.normal = normal;
-  for (const vector3d& v : points) {
-    hfg_polygon_vertex pv;
-    pv.point = v;
-    pv.normal = normal;
-    p.verts.push_back(pv);
-  }
-  return p;
-}
 
 // A 2 x 2 quad in the plane x = -1, facing +x (towards the default
 // insignia projector at the origin looking along -x).
