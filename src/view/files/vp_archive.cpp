@@ -78,7 +78,7 @@ int vp_archive::read_directory(const std::uint8_t* data, std::size_t size) {
 int vp_archive::parse_header(const unsigned char* head, std::size_t got, std::uint64_t file_size,
                              std::uint64_t& wanted) {
   wanted = 0;
-  std::memcpy(header.signature, head, std::min<std::size_t>(got, 4));
+  if (got > 0) std::memcpy(header.signature, head, std::min<std::size_t>(got, 4));
   if (got < 4) return vp_bad_signature;
   for (int k = 0; k < 4; ++k)
     if ((head[k] | 0x20) != static_cast<unsigned char>("vpvp"[k])) return vp_bad_signature;
