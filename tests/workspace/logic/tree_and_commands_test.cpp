@@ -59,6 +59,8 @@ std::vector<std::string> describe_all(const hfg_file& m) {
 
 // Scripted Yes/No answers that also record what was asked.
 struct script {
+  script() = default;
+  explicit script(std::deque<bool> a) : answers(std::move(a)) {}
   std::deque<bool> answers;
   std::vector<std::pair<std::string, std::string>> asked;
   yes_no_question fn() {
@@ -388,7 +390,7 @@ TEST(SubobjectCopy, PlainSubobjectAsksNothingAndDeepChildrenFollow) {
   // Children come depth first in index order: a (b (c)), d.
   hfg_file t = model_of({sobj("top", -1), sobj("a", 0), sobj("d", 0), sobj("b", 1), sobj("c", 3)});
   t.active_subobject = 0;
-  script yes{{true}};
+  script yes{std::deque<bool>{true}};
   ASSERT_TRUE(copy_active_subobject(t, yes.fn()));
   EXPECT_EQ(names(t), (std::vector<std::string>{"top", "a", "d", "b", "c", "top", "a", "b", "c", "d"}));
   EXPECT_EQ(parents(t), (std::vector<int>{-1, 0, 0, 1, 3, -1, 5, 6, 7, 5}));
@@ -412,7 +414,7 @@ TEST(SubobjectDelete, ConfirmationChildrenAndTurrets) {
   };
   {
     hfg_file m = fixture();
-    script s{{false}};
+    script s{std::deque<bool>{false}};
     EXPECT_FALSE(delete_active_subobject(m, s.fn()));
     ASSERT_EQ(s.asked.size(), 1u);
     EXPECT_EQ(s.asked[0].first,
@@ -422,7 +424,7 @@ TEST(SubobjectDelete, ConfirmationChildrenAndTurrets) {
   }
   {
     hfg_file m = fixture();
-    script s{{true, true, false}};
+    script s{std::deque<bool>{true, true, false}};
     EXPECT_TRUE(delete_active_subobject(m, s.fn()));
     EXPECT_EQ(names(m), (std::vector<std::string>{"other"}));
     EXPECT_TRUE(m.turrets.empty());  // gone with their base, whatever the answer
@@ -433,7 +435,7 @@ TEST(SubobjectDelete, ConfirmationChildrenAndTurrets) {
   }
   {
     hfg_file m = fixture();
-    script s{{true, false, true}};
+    script s{std::deque<bool>{true, false, true}};
     EXPECT_TRUE(delete_active_subobject(m, s.fn()));
     EXPECT_EQ(names(m), (std::vector<std::string>{"other", "grandchild", "child"}));
     EXPECT_EQ(parents(m), (std::vector<int>{-1, 2, 0}));  // the child moved up to hull's parent
@@ -497,7 +499,7 @@ TEST(Imports, OneTurretBaseWithChildrenTurretsAndPaths) {
   other.paths = {p1, p2, p3};
   const hfg_file other_before = other;
 
-  script s{{true, true}};
+  script s{std::deque<bool>{true, true}};
   EXPECT_EQ(import_subobjects(m, other, 1, s.fn()), 1);
   EXPECT_EQ(names(m), (std::vector<std::string>{"old", "E", "c1", "c2"}));
   EXPECT_EQ(parents(m), (std::vector<int>{-1, -1, 1, 1}));
@@ -525,7 +527,7 @@ TEST(Imports, SubsystemPathsNeverMatchAnEmptyName) {
   other.paths = {p, q};
   for (int choice : {1, 2}) {
     hfg_file m;
-    script s{{true}};
+    script s{std::deque<bool>{true}};
     EXPECT_EQ(import_subobjects(m, other, choice, s.fn()), 0);
     EXPECT_TRUE(m.paths.empty()) << choice;  // "gun10" does not serve "gun"
     ASSERT_EQ(s.asked.size(), 1u);
