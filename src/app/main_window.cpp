@@ -569,26 +569,16 @@ void HFG2_MainWindow::on_grid(wxCommandEvent&) {
   main_panel->view()->render();
 }
 
-void HFG2_MainWindow::on_render_textured(wxCommandEvent&) {
+void HFG2_MainWindow::set_render_mode(bool wireframe, bool solid) {
   if (!main_panel || !main_panel->model()) return;
-  main_panel->model()->wireframe = false;
-  main_panel->model()->solid = false;
+  main_panel->model()->wireframe = wireframe;
+  main_panel->model()->solid = solid;
   render();
 }
 
-void HFG2_MainWindow::on_render_solid(wxCommandEvent&) {
-  if (!main_panel || !main_panel->model()) return;
-  main_panel->model()->wireframe = false;
-  main_panel->model()->solid = true;
-  render();
-}
-
-void HFG2_MainWindow::on_render_wireframe(wxCommandEvent&) {
-  if (!main_panel || !main_panel->model()) return;
-  main_panel->model()->wireframe = true;
-  main_panel->model()->solid = false;
-  render();
-}
+void HFG2_MainWindow::on_render_textured(wxCommandEvent&) { set_render_mode(false, false); }
+void HFG2_MainWindow::on_render_solid(wxCommandEvent&) { set_render_mode(false, true); }
+void HFG2_MainWindow::on_render_wireframe(wxCommandEvent&) { set_render_mode(true, false); }
 
 void HFG2_MainWindow::send_to_array(int window_id, bool next) {
   wxWindow* target = FindWindow(window_id);

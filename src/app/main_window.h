@@ -155,6 +155,7 @@ class HFG2_MainWindow : public wxFrame, public main_panel_host, public editor_se
   // Lets the panel write the chunk panel being edited into the model.
   void write_back();
   void render();
+  void set_render_mode(bool wireframe, bool solid);
   // Asks "Save changes to ...?" when the model holds unsaved edits. Runs
   // `then` at once (no edits, or No), after a good save (Yes), or never
   // (Cancel, or the save failed).
