@@ -30,22 +30,18 @@ class fake_editor_services : public editor_services {
     redo_enabled = on;
     log.push_back(on ? "redo(1)" : "redo(0)");
   }
-  // The names given here, or (when use_model_names) those the model holds.
+  // Appends the names given here.
   void list_subobject_names(std::vector<std::string>& out) override {
-    if (use_model_names) editor_services::list_subobject_names(out);
-    else out.insert(out.end(), subobject_names.begin(), subobject_names.end());
+    out.insert(out.end(), subobject_names.begin(), subobject_names.end());
   }
   void list_path_names(std::vector<std::string>& out) override {
-    if (use_model_names) editor_services::list_path_names(out);
-    else out.insert(out.end(), path_names.begin(), path_names.end());
+    out.insert(out.end(), path_names.begin(), path_names.end());
   }
   void list_subsystem_names(std::vector<std::string>& out) override {
-    if (use_model_names) editor_services::list_subsystem_names(out);
-    else out.insert(out.end(), subsystem_names.begin(), subsystem_names.end());
+    out.insert(out.end(), subsystem_names.begin(), subsystem_names.end());
   }
 
   hfg_file* model = nullptr;
-  bool use_model_names = false;
   std::vector<std::string> subobject_names, path_names, subsystem_names;
   bool undo_enabled = false, redo_enabled = false;
   std::vector<std::string> log;

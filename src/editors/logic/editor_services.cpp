@@ -6,30 +6,7 @@ namespace {
 
 editor_services* installed = nullptr;
 
-const char subsystem_tag[] = "$special=subsystem";
-
 }  // namespace
-
-void editor_services::list_subobject_names(std::vector<std::string>& out) {
-  if (hfg_file* m = get_model())
-    for (const hfg_sobj& s : m->subobjects) out.push_back(s.name);
-}
-
-void editor_services::list_path_names(std::vector<std::string>& out) {
-  if (hfg_file* m = get_model())
-    for (const hfg_path& p : m->paths) out.push_back(p.name);
-}
-
-void editor_services::list_subsystem_names(std::vector<std::string>& out) {
-  hfg_file* m = get_model();
-  if (!m) return;
-  for (const hfg_special& s : m->specials) {
-    if (s.name.empty() || s.properties.find(subsystem_tag) == std::string::npos) continue;
-    out.push_back(s.name[0] == '$' ? s.name.substr(1) : s.name);
-  }
-  for (const hfg_sobj& s : m->subobjects)
-    if (s.properties.find(subsystem_tag) != std::string::npos) out.push_back(s.name);
-}
 
 editor_services* set_editor_services(editor_services* services) {
   editor_services* old = installed;

@@ -9,6 +9,7 @@
 //     hfg_file* get_model() override { return &model; }
 //     void enable_undo(bool on) override { ... }
 //     void enable_redo(bool on) override { ... }
+//     void list_subobject_names(std::vector<std::string>& out) override; ...
 //   };
 //   editor_services* old = set_editor_services(&services);
 //   std::vector<std::string> names; get_subobject_names(names);
@@ -32,14 +33,12 @@ class editor_services {
   virtual void enable_undo(bool enable) = 0;
   virtual void enable_redo(bool enable) = 0;
 
-  // Each appends to `out` without clearing it. The defaults read get_model():
-  // every subobject's name; every path's name; the names of the special
-  // points whose properties contain "$special=subsystem" (empty names left
-  // out, one leading '$' dropped), then the names of the subobjects whose
-  // properties contain it.
-  virtual void list_subobject_names(std::vector<std::string>& out);
-  virtual void list_path_names(std::vector<std::string>& out);
-  virtual void list_subsystem_names(std::vector<std::string>& out);
+  // The name lists the pickers and suggestion buttons offer, in model order:
+  // every subobject's name, every path's name, and the names a path may
+  // serve (special points and subobjects marked as subsystems).
+  virtual void list_subobject_names(std::vector<std::string>& out) = 0;
+  virtual void list_path_names(std::vector<std::string>& out) = 0;
+  virtual void list_subsystem_names(std::vector<std::string>& out) = 0;
 };
 
 // Installs `services` (null to remove) and returns the one installed before.

@@ -16,25 +16,15 @@ hfg_file named_model() {
     s.name = n;
     m.add_subobject(&s);
   }
-  m.subobjects[2].properties = "$special=subsystem\n";
   m.add_texture("plating");
   hfg_special engine;
   engine.name = "$engine";
   m.add_special(&engine);
-  hfg_special unnamed;
-  m.add_special(&unnamed);
-  hfg_special plain;
-  plain.name = "plain";
-  plain.properties = "";
-  m.add_special(&plain);
   hfg_turret t;
   t.base_subobject = 1;
   m.add_turret(t);
   t.base_subobject = 7;
   m.add_turret(t);
-  hfg_path p;
-  p.name = "$path01";
-  m.add_path(&p);
   return m;
 }
 
@@ -86,10 +76,9 @@ TEST(editor_services, forwarders_reach_the_fake) {
   EXPECT_FALSE(services.redo_enabled);
 }
 
-TEST(editor_services, labels_and_default_lists_read_the_model) {
+TEST(editor_services, labels_read_the_model) {
   hfg_file m = named_model();
   fake_editor_services services;
-  services.use_model_names = true;
   EXPECT_EQ(get_texture_name(0), "");  // no model yet
   services.model = &m;
 
@@ -97,20 +86,11 @@ TEST(editor_services, labels_and_default_lists_read_the_model) {
   EXPECT_EQ(get_texture_name(1), "");
   EXPECT_EQ(get_texture_name(-1), "");
   EXPECT_EQ(get_special_name(0), "$engine");
-  EXPECT_EQ(get_special_name(3), "");
+  EXPECT_EQ(get_special_name(1), "");
   EXPECT_EQ(get_turret_subobject_name(0), "turret01");
   EXPECT_EQ(get_turret_subobject_name(1), "");  // base 7 names no subobject
   EXPECT_EQ(get_turret_subobject_name(2), "");
 
-  std::vector<std::string> names;
-  get_subobject_names(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"hull", "turret01", "radar"}));
-  names.clear();
-  get_path_names(names);
-  EXPECT_EQ(names, std::vector<std::string>{"$path01"});
-  names.clear();
-  get_subsystem_names(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"engine", "radar"}));
 }
 
 }  // namespace
