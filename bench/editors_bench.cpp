@@ -69,20 +69,9 @@ std::vector<std::string> names(int n, const std::string& prefix) {
   return out;
 }
 
-void refresh(model_list_ctrl& c) { send_editor_event(*c.combo, COMBO_GOT_FOCUS, c.combo->GetId()); }
-
-void BM_ModelListRefreshUnchanged(benchmark::State& state) {
-  g_services->subobject_names = names(static_cast<int>(state.range(0)), "subobject-");
-  auto* c = new model_list_ctrl(g_frame, 0, 0, 120, 40, "Parent", wxHORIZONTAL);
-  c->set_value(7);
-  for (auto _ : state) refresh(*c);
-  c->Destroy();
-}
-
-// Every refresh finds other names and refills the combo.
-void BM_ModelListRefreshChanged(benchmark::State& state) {
-  const auto first = names(static_cast<int>(state.range(0)), "subobject-");
-  const auto second = names(static_cast<int>(state.range(0)), "renamed-");
+// Refreshes a picker whose model alternates between two name lists.
+void refresh_alternating(benchmark::State& state, const std::vector<std::string>& first,
+                         const std::vector<std::string>& second) {
   g_services->subobject_names = first;
   auto* c = new model_list_ctrl(g_frame, 0, 0, 120, 40, "Parent", wxHORIZONTAL);
   c->set_value(7);
@@ -90,43 +79,36 @@ void BM_ModelListRefreshChanged(benchmark::State& state) {
   for (auto _ : state) {
     g_services->subobject_names = flip ? first : second;
     flip = !flip;
-    refresh(*c);
+    send_editor_event(*c->combo, COMBO_GOT_FOCUS, c->combo->GetId());
   }
   c->Destroy();
+}
+
+void BM_ModelListRefreshUnchanged(benchmark::State& state) {
+  const auto same = names(static_cast<int>(state.range(0)), "subobject-");
+  refresh_alternating(state, same, same);
 }
 
 // One name of many renamed, then back.
 void BM_ModelListRefreshOneRenamed(benchmark::State& state) {
-  auto first = names(static_cast<int>(state.range(0)), "subobject-");
+  const auto first = names(static_cast<int>(state.range(0)), "subobject-");
   auto second = first;
   second[second.size() / 2] = "renamed";
-  g_services->subobject_names = first;
-  auto* c = new model_list_ctrl(g_frame, 0, 0, 120, 40, "Parent", wxHORIZONTAL);
-  c->set_value(7);
-  bool flip = false;
-  for (auto _ : state) {
-    g_services->subobject_names = flip ? first : second;
-    flip = !flip;
-    refresh(*c);
-  }
-  c->Destroy();
+  refresh_alternating(state, first, second);
 }
 
 // A name added at the end, then removed again.
 void BM_ModelListRefreshOneAdded(benchmark::State& state) {
-  auto first = names(static_cast<int>(state.range(0)), "subobject-");
+  const auto first = names(static_cast<int>(state.range(0)), "subobject-");
   auto second = first;
   second.push_back("added");
-  g_services->subobject_names = first;
-  auto* c = new model_list_ctrl(g_frame, 0, 0, 120, 40, "Parent", wxHORIZONTAL);
-  c->set_value(7);
-  bool flip = false;
-  for (auto _ : state) {
-    g_services->subobject_names = flip ? first : second;
-    flip = !flip;
-    refresh(*c);
-  }
-  c->Destroy();
+  refresh_alternating(state, first, second);
+}
+
+// Every name different each time: the combo is refilled.
+void BM_ModelListRefreshAllChanged(benchmark::State& state) {
+  refresh_alternating(state, names(static_cast<int>(state.range(0)), "subobject-"),
+                      names(static_cast<int>(state.range(0)), "renamed-"));
 }
 
 BENCHMARK(BM_PushShieldNew)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -134,7 +116,7 @@ BENCHMARK(BM_PushShieldEqual)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelListRefreshUnchanged)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelListRefreshOneRenamed)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ModelListRefreshOneAdded)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ModelListRefreshChanged)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelListRefreshAllChanged)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

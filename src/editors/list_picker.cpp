@@ -96,7 +96,14 @@ void primitive_list_ctrl<int>::on_focus_refresh(wxCommandEvent& event) {
   send_editor_event(*this, EDITOR_SELECTION_CHANGED, GetId());
 }
 
-static std::vector<list_choice> choices_of(const std::vector<std::string>& names) {
+name_list_ctrl::name_list_ctrl(wxWindow* parent, name_source source, int x, int y, int w, int h,
+                               const wxString& title, int orientation, int n)
+    // The choices are read before the base exists: its get_choices is not ours yet.
+    : primitive_list_ctrl<int>(parent, choices_of(source), x, y, w, h, title, orientation, n), source(source) {}
+
+std::vector<list_choice> name_list_ctrl::choices_of(name_source source) {
+  std::vector<std::string> names;
+  source(names);
   std::vector<list_choice> out;
   names_to_choices(names, out);
   return out;
@@ -104,24 +111,8 @@ static std::vector<list_choice> choices_of(const std::vector<std::string>& names
 
 model_list_ctrl::model_list_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title,
                                  int orientation, int n)
-    : primitive_list_ctrl<int>(parent, subobject_choices(), x, y, w, h, title, orientation, n) {}
-
-std::vector<list_choice> model_list_ctrl::subobject_choices() {
-  std::vector<std::string> names;
-  get_subobject_names(names);
-  return choices_of(names);
-}
-
-std::vector<list_choice> model_list_ctrl::get_choices() { return subobject_choices(); }
+    : name_list_ctrl(parent, &get_subobject_names, x, y, w, h, title, orientation, n) {}
 
 path_list_ctrl::path_list_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title,
                                int orientation, int n)
-    : primitive_list_ctrl<int>(parent, path_choices(), x, y, w, h, title, orientation, n) {}
-
-std::vector<list_choice> path_list_ctrl::path_choices() {
-  std::vector<std::string> names;
-  get_path_names(names);
-  return choices_of(names);
-}
-
-std::vector<list_choice> path_list_ctrl::get_choices() { return path_choices(); }
+    : name_list_ctrl(parent, &get_path_names, x, y, w, h, title, orientation, n) {}

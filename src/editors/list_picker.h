@@ -17,6 +17,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <string>
 #include <vector>
 
 #include "editors/widgets.h"
@@ -62,20 +63,30 @@ class primitive_list_ctrl<int> : public editor<int> {
   wxDECLARE_EVENT_TABLE();
 };
 
-// The open model's subobject names, read on every refresh.
-class model_list_ctrl : public primitive_list_ctrl<int> {
+// A list over names from the program (value = the name's index), read anew
+// on every refresh.
+class name_list_ctrl : public primitive_list_ctrl<int> {
+ public:
+  using name_source = void (*)(std::vector<std::string>& out);
+  name_list_ctrl(wxWindow* parent, name_source source, int x, int y, int w, int h, const wxString& title,
+                 int orientation, int n = 0);
+  std::vector<list_choice> get_choices() override { return choices_of(source); }
+  static std::vector<list_choice> choices_of(name_source source);
+
+ private:
+  name_source source;
+};
+
+// The open model's subobject names.
+class model_list_ctrl : public name_list_ctrl {
  public:
   model_list_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title, int orientation,
                   int n = 0);
-  std::vector<list_choice> get_choices() override;
-  static std::vector<list_choice> subobject_choices();
 };
 
-// The open model's path names, read on every refresh.
-class path_list_ctrl : public primitive_list_ctrl<int> {
+// The open model's path names.
+class path_list_ctrl : public name_list_ctrl {
  public:
   path_list_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title, int orientation,
                  int n = 0);
-  std::vector<list_choice> get_choices() override;
-  static std::vector<list_choice> path_choices();
 };

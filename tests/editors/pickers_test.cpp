@@ -14,6 +14,7 @@
 #include "editors/list_picker.h"
 #include "editors/primitive_ctrl.h"
 #include "editors/radio_picker.h"
+#include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/fake_editor_services.h"
 #include "support/gui_harness.h"
@@ -22,19 +23,8 @@ namespace {
 
 using names = std::vector<std::string>;
 
-class picker_test : public ::testing::Test {
+class picker_test : public editor_frame_test {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxDefaultPosition, wxSize(420, 360));
-    parent = new wxPanel(frame);
-    log = std::make_unique<event_recorder>(*parent);
-  }
-  void TearDown() override {
-    log.reset();
-    frame->Destroy();
-    gui_test::pump(10);
-  }
-
   // What the combo would send when it gains the focus or drops down.
   static void focus(primitive_list_ctrl<int>& c) { send_editor_event(*c.combo, COMBO_GOT_FOCUS, c.combo->GetId()); }
   // The user picks entry i.
@@ -54,9 +44,6 @@ class picker_test : public ::testing::Test {
   }
 
   fake_editor_services services;
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
-  std::unique_ptr<event_recorder> log;
 };
 
 struct list_kind {
@@ -294,6 +281,7 @@ TEST_F(picker_test, screenshot) {
   right->Add(axis, 0, wxEXPAND | wxALL, 4);
   row->Add(right, 1, wxEXPAND);
   parent->SetSizer(row);
+  frame->SetSize(420, 360);
   frame->Show();
   ASSERT_TRUE(gui_test::pump_until([&] { return frame->IsShownOnScreen(); }));
   frame->Layout();
