@@ -197,12 +197,15 @@ bool model_worker::wait_start_delay() {
 void model_worker::release_channel() {
   AsyncProgress* channel = progress;
   progress = nullptr;
+  // The last touch of a channel this worker does not own: its owner may
+  // destroy it as soon as it reads finished.
+  const bool owned = owns_progress;
   if (channel) channel->finish();
   // The worker is done with the model before its end event goes out, so a
   // handler of that event never sees it still running; joining it then only
   // waits for the thread to return.
   running_.store(false, std::memory_order_release);
-  if (channel && owns_progress) delete channel;  // posts the end event
+  if (channel && owned) delete channel;  // posts the end event
 }
 
 void model_worker::OnExit() { release_channel(); }
@@ -221,7 +224,8 @@ wxHFG2OpenThread::wxHFG2OpenThread(hfg_file* m, std::string p, AsyncProgress* pr
 
 wxThread::ExitCode wxHFG2OpenThread::Entry() {
   if (wait_start_delay() && model && progress) run_open(*model, path, *progress, options);
-  if (progress) progress->finish();
+  // OnExit finishes the channel, once: a channel this worker does not own
+  // may be destroyed by its poller the moment it reads finished.
   return 0;
 }
 
@@ -230,7 +234,6 @@ wxHFG2SaveThread::wxHFG2SaveThread(hfg_file* m, std::string p, AsyncProgress* pr
 
 wxThread::ExitCode wxHFG2SaveThread::Entry() {
   if (wait_start_delay() && model && progress) run_save(*model, path, *progress, options);
-  if (progress) progress->finish();
   return 0;
 }
 

@@ -407,6 +407,63 @@ TEST_F(stub_worker_test, import_channel_is_polled_and_a_box_is_answered_while_po
   ASSERT_TRUE(pump_until([&] { return h.ended(); }));
 }
 
+// A channel that counts what is done to it after it was finished. Its
+// owner destroys it once it has read finished, so nothing may follow.
+class finish_watch : public basic_progress {
+ public:
+  explicit finish_watch(std::atomic<int>* touches) : touches_(touches) {}
+  void finish() override {
+    if (finished_.exchange(true)) ++*touches_;
+  }
+  bool is_finished() override { return finished_.load(std::memory_order_acquire); }
+  void set_error() override { late(); basic_progress::set_error(); }
+  void set_error_code(int c) override { late(); basic_progress::set_error_code(c); }
+  void set_message(const std::string& t) override { late(); basic_progress::set_message(t); }
+  void notify() override { late(); }
+  void increment() override { late(); basic_progress::increment(); }
+
+ private:
+  void late() {
+    if (finished_.load()) ++*touches_;
+  }
+  std::atomic<int>* touches_;
+  std::atomic<bool> finished_{false};
+};
+
+TEST_F(stub_worker_test, a_worker_never_touches_a_channel_it_does_not_own_after_finishing_it) {
+  std::atomic<int> touches{0};
+  for (bool save : {false, true}) {
+    auto* channel = new finish_watch(&touches);
+    hfg_file m;
+    if (save)  // a save always owns its channel; the open below does not
+      ASSERT_TRUE(workers.start(std::make_unique<wxHFG2SaveThread>(&m, dir.file("a.hbx"), channel, options)));
+    else
+      ASSERT_TRUE(
+          workers.start(std::make_unique<wxHFG2OpenThread>(&m, dir.file("a.pof"), channel, false, options)));
+    workers.wait_all();
+    if (!save) {
+      EXPECT_TRUE(channel->is_finished());
+      delete channel;
+    }
+  }
+  EXPECT_EQ(touches.load(), 0);
+}
+
+TEST_F(stub_worker_test, a_poller_may_destroy_the_channel_the_moment_it_reads_finished) {
+  // Under the sanitizer build a touch after the poller's delete is a
+  // use after free; the poll here deletes without any delay.
+  for (int run = 0; run < 500; ++run) {
+    auto* channel = new wxAsyncProgress(nullptr, ID_PROGRESS_IMPORT, false);
+    hfg_file second;
+    ASSERT_TRUE(
+        workers.start(std::make_unique<wxHFG2OpenThread>(&second, dir.file("a.pof"), channel, false, options)));
+    while (!channel->is_finished()) std::this_thread::yield();
+    delete channel;
+    workers.wait_all();
+  }
+  EXPECT_EQ(stub.calls.size(), 500u);
+}
+
 TEST_F(stub_worker_test, workers_wait_a_second_before_they_start) {
   options.start_delay_ms = 1000;
   hfg_file m;
