@@ -18,6 +18,7 @@
 #include "editors/widgets.h"
 #include "support/event_recorder.h"
 #include "support/gui_harness.h"
+#include "support/numeric_locale_scope.h"
 
 namespace {
 
@@ -246,6 +247,21 @@ TEST_F(ControlsTest, values_read_back_as_shown) {
   d->set_value(1.23456789f);
   EXPECT_EQ(d->get_value(), 1.234568f);
   EXPECT_TRUE(log->entries.empty()) << log->text();
+}
+
+TEST_F(ControlsTest, numbers_keep_the_point_under_a_comma_locale) {
+  numeric_locale_scope german;
+  if (!german.active()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  auto* v = new vector_ctrl(middle, 0, 0, 200, 40, "v");
+  v->set_value({1, 2.5f, -3});
+  EXPECT_EQ(get_widget_text(*v->widget), "1.000000:2.500000:-3.000000");
+  const vector3d got = v->get_value();
+  EXPECT_EQ(got.y, 2.5f);
+  auto* f = new float_ctrl(middle, 0, 0, 200, 40, "f");
+  f->widget->ChangeValue("1,5");
+  EXPECT_EQ(f->get_value(), 1.0f);
+  f->widget->ChangeValue("1.5");
+  EXPECT_EQ(f->get_value(), 1.5f);
 }
 
 TEST_F(ControlsTest, matrix_rows) {
