@@ -16,24 +16,20 @@
 #include "editors/primitive_ctrl.h"
 #include "editors/suggest_ctrl.h"
 #include "editors/widgets.h"
+#include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/gui_harness.h"
 #include "support/numeric_locale_scope.h"
 
 namespace {
 
-class ControlsTest : public ::testing::Test {
+// The shared fixture, with the control under test one panel below the
+// recording parent, and focus events injected.
+class ControlsTest : public editor_frame_test {
  protected:
   void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "editor test", wxDefaultPosition, wxSize(420, 320));
-    parent = new wxPanel(frame);
+    editor_frame_test::SetUp();
     middle = new wxPanel(parent);
-    log = std::make_unique<event_recorder>(*parent);
-  }
-  void TearDown() override {
-    log.reset();
-    frame->Destroy();
-    gui_test::pump(10);
   }
 
   // Shows `window` alone in the frame and saves a picture of it.
@@ -65,10 +61,7 @@ class ControlsTest : public ::testing::Test {
     w.GetEventHandler()->ProcessEvent(e);
   }
 
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
   wxPanel* middle = nullptr;
-  std::unique_ptr<event_recorder> log;
 };
 
 class int_editor : public editor<int> {
