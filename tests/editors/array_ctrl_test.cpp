@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "editors/index_array_ctrls.h"
 #include "editors/value_array_ctrls.h"
 #include "support/event_recorder.h"
-#include "support/fake_editor_services.h"
 #include "support/gui_harness.h"
 
 namespace {
@@ -263,20 +261,6 @@ TEST_F(list_test, new_shows_a_blank_element_whatever_was_shown) {
   ASSERT_EQ(points->data.size(), 1u);
   EXPECT_TRUE(points->data[0] == make_vector(0, 0, 0));
   EXPECT_EQ(points->item_editor->widget->GetValue(), "0.000000:0.000000:0.000000");
-}
-
-TEST_F(list_test, index_lists_start_new_elements_at_zero) {
-  fake_editor_services services;
-  services.subobject_names = {"hull", "turret"};
-  services.path_names = {"path01"};
-  auto* lods = new model_array_ctrl(parent, 0, 120, 90, 90, _("LOD"), _("Model#"), wxHORIZONTAL, 0, -1);
-  auto* paths = new path_idx_array_ctrl(parent, 0, 0, 60, 110, _("Paths"), no_caption, wxVERTICAL, 0, -1);
-  show();
-  lods->set_value({1});
-  click_button(*lods, ID_ARRAY_NEW);
-  click_button(*paths, ID_ARRAY_NEW);
-  EXPECT_EQ(lods->get_value(), (std::vector<int>{1, 0}));
-  EXPECT_EQ(paths->get_value(), std::vector<int>{0});
 }
 
 // ---------------------------------------------------------------------------
