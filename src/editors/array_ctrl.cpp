@@ -2,6 +2,8 @@
 
 #include <wx/arrstr.h>
 
+#include <algorithm>
+
 namespace {
 
 // New: a cream square turning yellow towards its centre, in a dotted frame.
@@ -96,6 +98,37 @@ const char* const* array_button_image(int id) {
   }
 }
 
+namespace {
+
+// At least 16x16, at least as high as the toolkit draws `w`, and as wide as
+// `width` (-1: as wide as the toolkit draws it).
+void fit_at_least_16(wxWindow& w, int width) {
+  w.InvalidateBestSize();
+  const wxSize best = w.GetBestSize();
+  w.SetMinSize(wxSize(std::max(16, width < 0 ? best.x : width), std::max(16, best.y)));
+  w.SetSize(w.GetMinSize());
+}
+
+}  // namespace
+
+array_count_text::array_count_text(wxWindow* parent)
+    : wxTextCtrl(parent, -1, _("0"), wxPoint(0, 0), wxSize(16, 16), wxTE_READONLY | wxTE_CENTRE) {
+#ifdef __WXGTK3__
+  GTKApplyCssStyle("entry { padding: 0 2px; min-height: 0; min-width: 0; }");
+#endif
+  // Room for five digits; the toolkit's own choice is a field for a word.
+  fit_at_least_16(*this, GetTextExtent("00000").x + 8);
+}
+
+array_button::array_button(wxWindow* parent, int id, int x, const wxString& tip)
+    : wxBitmapButton(parent, id, wxBitmap(array_button_image(id)), wxPoint(x, 0), wxSize(16, 16), wxBU_AUTODRAW) {
+#ifdef __WXGTK3__
+  GTKApplyCssStyle("button { padding: 1px; min-height: 0; min-width: 0; }");
+#endif
+  SetToolTip(tip);
+  fit_at_least_16(*this, -1);
+}
+
 void array_choice_entries::show(combo& choice, wxTextCtrl& count_text, const std::vector<std::string>& labels,
                                 int count, int selection) {
   if (count < 0) count = 0;
@@ -110,6 +143,9 @@ void array_choice_entries::show(combo& choice, wxTextCtrl& count_text, const std
       for (const std::string& label : labels) entries.push_back(model_text_to_wx(label));
     }
     choice.Freeze();
+    // Clearing the entries also clears the shown text, which the toolkit
+    // would announce with a wxEVT_TEXT; nobody typed anything.
+    if (!choice.GetValue().empty()) choice.ChangeValue(wxString());
     choice.Clear();
     if (!entries.empty()) choice.Append(entries);
     choice.Thaw();

@@ -69,6 +69,18 @@ class array_choice_entries {
 // The three 16x16 button pictures, by button id (ID_ARRAY_NEW, _COPY, _DELETE).
 const char* const* array_button_image(int id);
 
+// The count field and the buttons of the "Select" box: as small as their
+// contents allow. GTK's default padding would turn a 16x16 picture into a
+// 36x34 button and leave no room for the count's digits.
+class array_count_text : public wxTextCtrl {
+ public:
+  explicit array_count_text(wxWindow* parent);
+};
+class array_button : public wxBitmapButton {
+ public:
+  array_button(wxWindow* parent, int id, int x, const wxString& tip);
+};
+
 template <class T>
 class array_ctrl : public editor<std::vector<T>>, public array_core<T> {
  public:
@@ -160,13 +172,12 @@ class resizeable_array_ctrl : public array_ctrl<T> {
     this->select_sizer->Add(this->choice, 0, 0, 0);
 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    this->count_text = new wxTextCtrl(this, -1, _("0"), wxPoint(0, 0), wxSize(16, 16),
-                                      wxTE_READONLY | wxTE_CENTRE);
+    this->count_text = new array_count_text(this);
     row->Add(this->count_text, 0, 0, 0);
     if (resizeable) {
-      this->new_button = make_button(ID_ARRAY_NEW, 26, _("New"));
-      this->copy_button = make_button(ID_ARRAY_COPY, 42, _("Copy"));
-      this->delete_button = make_button(ID_ARRAY_DELETE, 58, _("Delete"));
+      this->new_button = new array_button(this, ID_ARRAY_NEW, 26, _("New"));
+      this->copy_button = new array_button(this, ID_ARRAY_COPY, 42, _("Copy"));
+      this->delete_button = new array_button(this, ID_ARRAY_DELETE, 58, _("Delete"));
       row->Add(this->new_button, 0, 0, 0);
       row->Add(this->copy_button, 0, 0, 0);
       row->Add(this->delete_button, 0, 0, 0);
@@ -174,7 +185,20 @@ class resizeable_array_ctrl : public array_ctrl<T> {
     this->select_sizer->Add(row, 0, 0, 0);
     this->sizer->Add(this->select_sizer, 0, 0, 0);
     this->sizer->Layout();
+    fit_to_contents();
     disable_controls();
+  }
+
+  // GTK draws its widgets larger than the sizes the list gives them: the
+  // list grows to what its sizer needs, and never below its own (w, h).
+  void fit_to_contents() {
+    wxSize need = this->GetMinSize();
+    need.IncTo(this->sizer->GetMinSize());
+    if (need != this->GetMinSize()) this->SetMinSize(need);
+    wxSize size = this->GetSize();
+    size.IncTo(need);
+    if (size != this->GetSize()) this->SetSize(size);
+    this->sizer->SetDimension(0, 0, size.x, size.y);
   }
 
   void on_new_button(wxCommandEvent&) { this->add_item(); }
@@ -192,13 +216,6 @@ class resizeable_array_ctrl : public array_ctrl<T> {
   }
 
  private:
-  wxBitmapButton* make_button(int id, int x, const wxString& tip) {
-    auto* b = new wxBitmapButton(this, id, wxBitmap(array_button_image(id)), wxPoint(x, 0), wxSize(16, 16),
-                                 wxBU_AUTODRAW);
-    b->SetToolTip(tip);
-    return b;
-  }
-
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -13,8 +13,10 @@
 //
 // The item editor sits after the "Select" box in the list's sizer
 // (proportion 1, item_flags, border 0), at least 90x20 with an empty caption,
-// else 90x40. A derived list may resize it after construction, or override
-// add_item (call the base first) to show a new element its own way. The
+// else 90x40. The list is at least (w, h) and grows to what its widgets
+// need. A derived list may resize the item editor after construction (then
+// call fit_to_contents()), or override add_item (call the base first) to
+// show a new element its own way. The
 // item editor's value reaches the list whenever the selection moves and on
 // get_value; see editors/array_ctrl.h for the events.
 #pragma once
@@ -37,6 +39,7 @@ class type_array_ctrl : public resizeable_array_ctrl<T> {
     item_editor = new C(this, 0, 30, 90, item_height, item_caption, std::forward<ItemArgs>(item_args)...);
     this->sizer->Add(item_editor, 1, item_flags, 0);
     this->sizer->Layout();
+    this->fit_to_contents();
   }
 
   // Index path: [element, rest handed to the item editor...]. Any path is

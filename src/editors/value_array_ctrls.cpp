@@ -2,10 +2,13 @@
 
 namespace {
 
-// The item editor at a fixed size, kept by later layouts.
-void resize_item_editor(wxWindow& item, int w, int h) {
-  item.SetMinSize(wxSize(w, h));
-  item.SetSize(w, h);
+// The item editor at (w, h), and never smaller in later layouts; the list
+// grows to hold it.
+template <class List>
+void resize_item_editor(List& list, int w, int h) {
+  list.item_editor->SetMinSize(wxSize(w, h));
+  list.fit_to_contents();
+  list.item_editor->SetSize(w, h);
 }
 
 }  // namespace
@@ -22,7 +25,7 @@ void vector_array_ctrl::add_item() {
 string_array_ctrl::string_array_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title,
                                      const wxString& item_caption, int orientation, int item_flags, int id)
     : type_array_ctrl(parent, x, y, w, h, title, item_caption, orientation, item_flags, id, true) {
-  resize_item_editor(*item_editor, w, h - 40);
+  resize_item_editor(*this, w, h - 40);
 }
 
 void string_array_ctrl::add_item() {
@@ -34,7 +37,7 @@ multi_string_array_ctrl::multi_string_array_ctrl(wxWindow* parent, int x, int y,
                                                  const wxString& title, const wxString& item_caption,
                                                  int orientation, int item_flags, int id)
     : type_array_ctrl(parent, x, y, w, h, title, item_caption, orientation, item_flags, id, true) {
-  resize_item_editor(*item_editor, 200, h - 50);
+  resize_item_editor(*this, 200, h - 50);
 }
 
 void multi_string_array_ctrl::add_item() {

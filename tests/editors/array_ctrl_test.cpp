@@ -171,8 +171,15 @@ TEST_F(list_test, item_editor_sizes_follow_the_caption) {
   EXPECT_EQ(textures->item_editor->GetSize(), wxSize(90, 50));
   EXPECT_EQ(comments->item_editor->GetSize(), wxSize(200, 525));
   show();
-  EXPECT_GE(textures->item_editor->GetSize().GetWidth(), 90) << "kept by the layout";
+  EXPECT_GE(textures->item_editor->GetSize().GetWidth(), 90) << "the list grew to hold it";
   EXPECT_GE(comments->item_editor->GetSize().GetHeight(), 525);
+  EXPECT_GE(textures->GetSize().GetWidth(), 90);
+  EXPECT_GE(textures->GetSize().GetHeight(), 90);
+  for (wxWindow* child : textures->GetChildren()) {
+    const wxRect r = child->GetRect();
+    EXPECT_LE(r.GetRight(), textures->GetSize().GetWidth()) << child->GetClassInfo()->GetClassName();
+    EXPECT_LE(r.GetBottom(), textures->GetSize().GetHeight()) << child->GetClassInfo()->GetClassName();
+  }
 }
 
 // ---------------------------------------------------------------------------
