@@ -15,10 +15,14 @@
 
 namespace {
 
-std::string without_focus_events(const event_recorder& log) {
+// The log without the focus events of opening the choice and without the
+// toolkit's wxEVT_TEXT for the entry's changed text (a read-only choice
+// sends it before wxEVT_COMBOBOX on a real pick): what remains is what an
+// injected pick logs.
+std::string pick_events(const event_recorder& log) {
   std::string s;
   for (const recorded_event& e : log.entries) {
-    if (e.type == COMBO_GOT_FOCUS) continue;
+    if (e.type == COMBO_GOT_FOCUS || e.type == wxEVT_TEXT) continue;
     if (!s.empty()) s += ' ';
     s += editor_event_name(e.type);
   }
@@ -50,7 +54,7 @@ TEST(list_input, a_mouse_pick_in_the_element_choice_selects_and_commits_once) {
 
   EXPECT_EQ(list->current, 2);
   EXPECT_TRUE(list->item_editor->get_value() == make_vector(3, 0, 0));
-  EXPECT_EQ(without_focus_events(log),
+  EXPECT_EQ(pick_events(log),
             "EDITOR_SELECTION_CHANGED EDITOR_SELECTION_CHANGED EDITOR_DATA_CHANGED EDITOR_SELECTION_CHANGED "
             "wxEVT_COMBOBOX");
   EXPECT_EQ(log.count(EDITOR_DATA_CHANGED), 1);
