@@ -1,7 +1,7 @@
 // Speed of a list control with many elements (a big shield or path list
 // shown point by point): loading a list, one pick in the element choice and
 // one New, on vector lists of 100 to 10,000 elements. Filling the toolkit's
-// choice is the cost that grows with the list; "us_per_element" shows
+// choice is the cost that grows with the list; "per_element" (time per element) shows
 // whether it grows linearly. Needs a display: xvfb-run -a build/bench/hfg2_bench_list
 #include <benchmark/benchmark.h>
 
@@ -53,8 +53,8 @@ struct shown_list {
 };
 
 void per_element(benchmark::State& state, int n) {
-  state.counters["us_per_element"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
+  state.counters["per_element"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * n,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

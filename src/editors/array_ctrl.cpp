@@ -144,8 +144,10 @@ void array_choice_entries::show(combo& choice, wxTextCtrl& count_text, const std
     }
     choice.Freeze();
     // Clearing the entries also clears the shown text, which the toolkit
-    // would announce with a wxEVT_TEXT; nobody typed anything.
+    // would announce with a wxEVT_TEXT; nobody typed anything. Without a
+    // selected entry GTK also empties its list much faster.
     if (!choice.GetValue().empty()) choice.ChangeValue(wxString());
+    if (choice.GetSelection() != wxNOT_FOUND) choice.SetSelection(wxNOT_FOUND);
     choice.Clear();
     if (!entries.empty()) choice.Append(entries);
     choice.Thaw();
