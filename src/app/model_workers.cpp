@@ -61,14 +61,15 @@ model_converters make_default_converters() {
   c.save_cob = [](hfg_file&, const std::string&, AsyncProgress*, float) { return converter_not_built; };
 #endif
 #ifdef HFG2_HAVE_COLLADA
-  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool x, bool y, bool z, warning_sink* w) {
-    return m.load_dae(p, pr, x, y, z, w);
+  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool x, bool y, bool z, bool f,
+                  warning_sink* w) {
+    return m.load_dae(p, pr, x, y, z, w, f);
   };
   c.save_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, int h, int ph) {
     return m.save_dae(p, pr, h, ph);
   };
 #else
-  c.load_dae = [](hfg_file&, const std::string&, AsyncProgress*, bool, bool, bool, warning_sink*) {
+  c.load_dae = [](hfg_file&, const std::string&, AsyncProgress*, bool, bool, bool, bool, warning_sink*) {
     return converter_not_built;
   };
   c.save_dae = [](hfg_file&, const std::string&, AsyncProgress*, int, int) { return converter_not_built; };
@@ -133,7 +134,7 @@ void run_open(hfg_file& model, const std::string& path, AsyncProgress& progress,
       code = c.load_cob(model, path, &progress, static_cast<float>(o.cob_scale), o.use_geometry_filter, &warnings);
       break;
     case model_format::dae:
-      code = c.load_dae(model, path, &progress, o.mirror_x, o.mirror_y, o.mirror_z, &warnings);
+      code = c.load_dae(model, path, &progress, o.mirror_x, o.mirror_y, o.mirror_z, o.use_geometry_filter, &warnings);
       break;
     case model_format::none: break;
   }
@@ -197,12 +198,15 @@ bool model_worker::wait_start_delay() {
 void model_worker::release_channel() {
   AsyncProgress* channel = progress;
   progress = nullptr;
+  // The last touch of a channel this worker does not own: its owner may
+  // destroy it as soon as it reads finished.
+  const bool owned = owns_progress;
   if (channel) channel->finish();
   // The worker is done with the model before its end event goes out, so a
   // handler of that event never sees it still running; joining it then only
   // waits for the thread to return.
   running_.store(false, std::memory_order_release);
-  if (channel && owns_progress) delete channel;  // posts the end event
+  if (channel && owned) delete channel;  // posts the end event
 }
 
 void model_worker::OnExit() { release_channel(); }
@@ -221,7 +225,8 @@ wxHFG2OpenThread::wxHFG2OpenThread(hfg_file* m, std::string p, AsyncProgress* pr
 
 wxThread::ExitCode wxHFG2OpenThread::Entry() {
   if (wait_start_delay() && model && progress) run_open(*model, path, *progress, options);
-  if (progress) progress->finish();
+  // OnExit finishes the channel, once: a channel this worker does not own
+  // may be destroyed by its poller the moment it reads finished.
   return 0;
 }
 
@@ -230,7 +235,6 @@ wxHFG2SaveThread::wxHFG2SaveThread(hfg_file* m, std::string p, AsyncProgress* pr
 
 wxThread::ExitCode wxHFG2SaveThread::Entry() {
   if (wait_start_delay() && model && progress) run_save(*model, path, *progress, options);
-  if (progress) progress->finish();
   return 0;
 }
 

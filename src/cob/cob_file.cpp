@@ -214,14 +214,17 @@ cob_load_result cob_file::load(const std::string& path, std::string* error) {
 }
 
 cob_load_result cob_file::load_bytes(const std::vector<std::uint8_t>& bytes, std::string* error) {
-  const std::size_t n = bytes.size();
-  if (n) std::memcpy(header, bytes.data(), n < 32 ? n : 32);
+  return load_bytes(bytes.data(), bytes.size(), error);
+}
+
+cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, std::string* error) {
+  if (n) std::memcpy(header, bytes, n < 32 ? n : 32);
   // A file too short for a header part fails that part's test.
-  if (n < 9 || !bytes_iequal(bytes.data(), cob_signature, 9)) return cob_load_bad_signature;
-  if (n < 15 || !bytes_iequal(bytes.data() + 9, cob_version, 6)) return cob_load_bad_version;
+  if (n < 9 || !bytes_iequal(bytes, cob_signature, 9)) return cob_load_bad_signature;
+  if (n < 15 || !bytes_iequal(bytes + 9, cob_version, 6)) return cob_load_bad_version;
   if (n < 16 || bytes[15] != 'B') return cob_load_not_binary;
-  if (n < 18 || !bytes_iequal(bytes.data() + 16, "LH", 2)) return cob_load_bad_byte_order;
-  byte_cursor file(bytes);
+  if (n < 18 || !bytes_iequal(bytes + 16, "LH", 2)) return cob_load_bad_byte_order;
+  byte_cursor file(bytes, n);
   try {
     file.skip(32, "file header");
     while (!file.at_end()) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "pof/pof_file.h"
+
 namespace {
 
 // Far wider than the equality tolerance, so that two equal points always lie
@@ -13,8 +15,6 @@ constexpr double near_edge = 0.0002;
 // Beyond this a cell number would not fit the integers; such points are
 // kept aside and compared one by one.
 constexpr double largest_cell = 1e15;
-
-vector3d pof_space(const vector3d& v) { return vector3d{-v.x, v.y, v.z}; }
 
 std::size_t polygon_record_size(const hfg_polygon& p) {
   return p.texture == -1 ? 44 + 4 * p.verts.size() : 44 + 12 * p.verts.size();
@@ -302,10 +302,10 @@ bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygon
     else ++out.dropped;
   bsp_point_set points;
   for (hfg_polygon& p : polygons) {
-    p.normal = pof_space(p.normal);
+    p.normal = pof_translate(p.normal);
     for (hfg_polygon_vertex& v : p.verts) {
-      v.point = pof_space(v.point);
-      v.normal = pof_space(v.normal);
+      v.point = pof_translate(v.point);
+      v.normal = pof_translate(v.normal);
     }
     p.centre = polygon_center(p);
     for (const hfg_polygon_vertex& v : p.verts) points.add_vertex(v.point, v.normal);

@@ -63,8 +63,8 @@ bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled)
     if (!s.polygons.empty() && !s.polygons[0].verts.empty()) max = min = s.polygons[0].verts[0].point;
     for (const hfg_polygon& p : s.polygons)
       for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(max, min, v.point);
-    record.bbox_min = vector3d{-max.x, min.y, min.z};
-    record.bbox_max = vector3d{-min.x, max.y, max.z};
+    record.bbox_min = vector3d{0.0f - max.x, min.y, min.z};
+    record.bbox_max = vector3d{0.0f - min.x, max.y, max.z};
     record.radius = box_radius(record.bbox_max, record.bbox_min, vector3d{0, 0, 0});
     return true;
   }

@@ -372,7 +372,10 @@ bool wxGL_HBXCanvas::mouse_ray(int x, int y, vector3d* origin, vector3d* directi
 }
 
 void wxGL_HBXCanvas::on_mouse(wxMouseEvent& event) {
-  if (!model) {
+  // While disabled an open may be filling the model on its worker, or the
+  // texture loader owns it: input neither reads nor moves anything then,
+  // not even the undo state a released button records.
+  if (!model || disabled) {
     event.Skip();
     return;
   }
@@ -428,6 +431,7 @@ void wxGL_HBXCanvas::on_mouse(wxMouseEvent& event) {
 }
 
 void wxGL_HBXCanvas::on_left_double_click(wxMouseEvent& event) {
+  if (disabled) return;
   vector3d origin, direction;
   if (!mouse_ray(event.GetX(), event.GetY(), &origin, &direction)) return;
   pick_point(origin, direction);

@@ -176,7 +176,7 @@ TEST_F(worker_test, default_options_send_boxes_to_the_main_windows_relay) {
 struct stub_calls {
   std::vector<std::string> calls;  // "load_pof path" ...
   float scale = 0;
-  bool filter = false, mx = false, my = false, mz = false;
+  bool filter = false, dae_filter = false, mx = false, my = false, mz = false;
   int helpers = -9, props = -9;
   int code = 0;
   bool compile_error = false;
@@ -206,9 +206,11 @@ model_converters stub_converters(stub_calls& s) {
     warn(w);
     return s.code;
   };
-  c.load_dae = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool x, bool y, bool z, warning_sink* w) {
+  c.load_dae = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool x, bool y, bool z, bool f,
+                          warning_sink* w) {
     s.calls.push_back("load_dae " + p);
     s.mx = x, s.my = y, s.mz = z;
+    s.dae_filter = f;
     warn(w);
     return s.code;
   };
@@ -273,6 +275,7 @@ TEST_F(stub_worker_test, converters_get_the_settings_defaults_when_keys_are_abse
   EXPECT_TRUE(stub.filter);
   open(m, dir.file("a.dae"));
   EXPECT_FALSE(stub.mx || stub.my || stub.mz);
+  EXPECT_TRUE(stub.dae_filter);
   save(m, dir.file("a.dae"));
   EXPECT_EQ(stub.helpers, 1);
   EXPECT_EQ(stub.props, 0);
@@ -295,6 +298,7 @@ TEST_F(stub_worker_test, converters_get_the_stored_settings) {
   EXPECT_EQ(stub.scale, 2.5f);
   open(m, dir.file("a.dae"));
   EXPECT_FALSE(stub.mx);
+  EXPECT_FALSE(stub.dae_filter);
   EXPECT_TRUE(stub.my);
   EXPECT_FALSE(stub.mz);
   save(m, dir.file("a.dae"));
@@ -407,6 +411,63 @@ TEST_F(stub_worker_test, import_channel_is_polled_and_a_box_is_answered_while_po
   ASSERT_TRUE(pump_until([&] { return h.ended(); }));
 }
 
+// A channel that counts what is done to it after it was finished. Its
+// owner destroys it once it has read finished, so nothing may follow.
+class finish_watch : public basic_progress {
+ public:
+  explicit finish_watch(std::atomic<int>* touches) : touches_(touches) {}
+  void finish() override {
+    if (finished_.exchange(true)) ++*touches_;
+  }
+  bool is_finished() override { return finished_.load(std::memory_order_acquire); }
+  void set_error() override { late(); basic_progress::set_error(); }
+  void set_error_code(int c) override { late(); basic_progress::set_error_code(c); }
+  void set_message(const std::string& t) override { late(); basic_progress::set_message(t); }
+  void notify() override { late(); }
+  void increment() override { late(); basic_progress::increment(); }
+
+ private:
+  void late() {
+    if (finished_.load()) ++*touches_;
+  }
+  std::atomic<int>* touches_;
+  std::atomic<bool> finished_{false};
+};
+
+TEST_F(stub_worker_test, a_worker_never_touches_a_channel_it_does_not_own_after_finishing_it) {
+  std::atomic<int> touches{0};
+  for (bool save : {false, true}) {
+    auto* channel = new finish_watch(&touches);
+    hfg_file m;
+    if (save)  // a save always owns its channel; the open below does not
+      ASSERT_TRUE(workers.start(std::make_unique<wxHFG2SaveThread>(&m, dir.file("a.hbx"), channel, options)));
+    else
+      ASSERT_TRUE(
+          workers.start(std::make_unique<wxHFG2OpenThread>(&m, dir.file("a.pof"), channel, false, options)));
+    workers.wait_all();
+    if (!save) {
+      EXPECT_TRUE(channel->is_finished());
+      delete channel;
+    }
+  }
+  EXPECT_EQ(touches.load(), 0);
+}
+
+TEST_F(stub_worker_test, a_poller_may_destroy_the_channel_the_moment_it_reads_finished) {
+  // Under the sanitizer build a touch after the poller's delete is a
+  // use after free; the poll here deletes without any delay.
+  for (int run = 0; run < 500; ++run) {
+    auto* channel = new wxAsyncProgress(nullptr, ID_PROGRESS_IMPORT, false);
+    hfg_file second;
+    ASSERT_TRUE(
+        workers.start(std::make_unique<wxHFG2OpenThread>(&second, dir.file("a.pof"), channel, false, options)));
+    while (!channel->is_finished()) std::this_thread::yield();
+    delete channel;
+    workers.wait_all();
+  }
+  EXPECT_EQ(stub.calls.size(), 500u);
+}
+
 TEST_F(stub_worker_test, workers_wait_a_second_before_they_start) {
   options.start_delay_ms = 1000;
   hfg_file m;
@@ -499,7 +560,7 @@ int direct_open(hfg_file& m, const std::string& path) {
     case model_format::pof: return c.load_pof(m, path, nullptr, nullptr);
     case model_format::cob:
     case model_format::scn: return c.load_cob(m, path, nullptr, 1.0f, true, nullptr);
-    case model_format::dae: return c.load_dae(m, path, nullptr, false, false, false, nullptr);
+    case model_format::dae: return c.load_dae(m, path, nullptr, false, false, false, true, nullptr);
     case model_format::none: break;
   }
   return -1;

@@ -8,20 +8,9 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "support/model_fixtures.h"
 
 namespace {
-
-hfg_polygon polygon_of(const std::vector<vector3d>& points, vector3d normal) {
-  hfg_polygon p;
-  p.normal = normal;
-  for (const vector3d& v : points) {
-    hfg_polygon_vertex pv;
-    pv.point = v;
-    pv.normal = normal;
-    p.verts.push_back(pv);
-  }
-  return p;
-}
 
 // The plate x = -1 facing +x, larger than the default window.
 std::vector<hfg_polygon> plate() {

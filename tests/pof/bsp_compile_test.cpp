@@ -264,3 +264,26 @@ TEST(BspCompile, GarbageGeometryNeverBreaksTheBlock) {
   bsp_block_result r = compile_pof_space(cases[3]);
   EXPECT_EQ(r.dropped, 3);
 }
+
+TEST(BspCompile, ZerosStayPositiveInPofSpace) {
+  // Mirroring x must not turn a zero into -0.0: the bytes of a file saved
+  // twice would differ, and byte comparisons with other tools fail.
+  hfg_polygon p = polygon({v3(0, 0, 0), v3(0, 1, 0), v3(0, 0, 1)}, v3(0, 0, 1));
+  vector3d max{0, 0, 0}, min{0, 0, 0};
+  bsp_reset_statistics();
+  bsp_block_result r = compile_bsp_block({p}, max, min);
+  ASSERT_EQ(r.refusal, bsp_compile_ok);
+  ASSERT_EQ(r.bytes.size(), 199u);
+  struct field {
+    const char* what;
+    std::size_t at;
+  };
+  for (const field& f : {field{"point 0", 23}, field{"normal 0", 35}, field{"point 1", 47}, field{"normal 1", 59},
+                         field{"point 2", 71}, field{"normal 2", 83}, field{"box min", 103}, field{"box max", 115},
+                         field{"polygon normal", 135}}) {
+    EXPECT_EQ(f32_at(r.bytes, f.at), 0.0f) << f.what;
+    EXPECT_FALSE(std::signbit(f32_at(r.bytes, f.at))) << f.what;
+  }
+  EXPECT_FALSE(std::signbit(max.x));
+  EXPECT_FALSE(std::signbit(min.x));
+}

@@ -118,3 +118,15 @@ hfg_file make_rich_model() {
   m.bsp_cache_valid = true;
   return m;
 }
+
+hfg_polygon polygon_of(const std::vector<vector3d>& points, const vector3d& normal) {
+  hfg_polygon p;
+  p.normal = normal;
+  for (const vector3d& v : points) {
+    hfg_polygon_vertex pv;
+    pv.point = v;
+    pv.normal = normal;
+    p.verts.push_back(pv);
+  }
+  return p;
+}

@@ -135,6 +135,51 @@ TEST_F(Mouse, MissingHostIsTolerated) {
   EXPECT_FLOAT_EQ(view->overlays.lists[0][0].position.x, 0);
 }
 
+TEST_F(Mouse, DisabledViewNeitherReadsNorMovesAnything) {
+  // An open fills the model on its worker while the view is disabled: here
+  // the model is swapped for one whose every value would show if read.
+  view->selected_list = 0;
+  view->selected_item = 0;
+  view->movement_plane = 1;
+  hfg_file filling = one_square_model(-1, 0);
+  filling.subobjects[0].radius = 1e6f;
+  filling.autocentre = {50, 50, 50};
+  view->model = &filling;
+  view->disabled = true;
+  const vector3d translation = view->translation, rotation = view->rotation;
+  const wxPoint at = project({0, 0, 0});
+  const int frames = view->frames_drawn;
+  send(wxEVT_LEFT_DOWN, at.x, at.y, true);
+  send(wxEVT_MOTION, at.x + 40, at.y + 20, true);                          // turn
+  send(wxEVT_MOTION, at.x + 60, at.y + 30, true, false, false, true);      // pan (reads the radius)
+  send(wxEVT_MOTION, at.x + 70, at.y + 40, true, false, true);             // drag the point
+  send(wxEVT_MOTION, at.x + 80, at.y + 50, true, false, false, false, true);  // move the chunk
+  send(wxEVT_MOUSEWHEEL, 10, 10, false, false, false, false, false, 120);  // zoom
+  send(wxEVT_MOUSEWHEEL, 10, 10, false, false, true, false, false, 120);   // point radius
+  send(wxEVT_MOUSEWHEEL, 10, 10, false, false, false, false, true, 120);   // scale the chunk
+  send(wxEVT_LEFT_UP, at.x, at.y);
+  send(wxEVT_LEAVE_WINDOW, at.x, at.y);
+  send(wxEVT_LEFT_DCLICK, at.x, at.y, true);
+  EXPECT_EQ(view->translation, translation);
+  EXPECT_EQ(view->rotation, rotation);
+  EXPECT_EQ(view->last_mouse_x, 0);
+  EXPECT_EQ(view->last_mouse_y, 0);
+  EXPECT_EQ(view->overlays.lists[0][0].position, (vector3d{0, 0, 0}));
+  EXPECT_FLOAT_EQ(view->overlays.lists[0][0].radius, 1);
+  EXPECT_EQ(host.undo_pushes, 0);
+  EXPECT_EQ(host.sets, 0);
+  EXPECT_TRUE(host.matrices.empty());
+  EXPECT_TRUE(picked_ids.empty());
+  EXPECT_EQ(view->frames_drawn, frames);
+
+  // Enabled again, the same input works on the model it now shows.
+  view->disabled = false;
+  send(wxEVT_LEFT_DOWN, 0, 0, true);
+  send(wxEVT_MOTION, 1, 0, true, false, false, true);
+  EXPECT_FLOAT_EQ(view->translation.x, translation.x + 1e4f);
+  view->model = &model;
+}
+
 TEST_F(Mouse, InitReadsTheDriverStrings) {
   EXPECT_FALSE(view->gl_version.empty());
   EXPECT_FALSE(view->gl_renderer.empty());
