@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,6 +241,15 @@ TEST_F(ControlsTest, values_read_back_as_shown) {
   d->set_value(1.23456789f);
   EXPECT_EQ(d->get_value(), 1.234568f);
   EXPECT_TRUE(log->entries.empty()) << log->text();
+}
+
+// The toolkit leaves the C library's numbers alone, whatever the user's
+// environment (also run with LC_ALL=de_DE.UTF-8 as editors_test_de_locale).
+TEST_F(ControlsTest, the_toolkit_keeps_the_decimal_point) {
+  EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+  auto* f = new float_ctrl(middle, 0, 0, 200, 40, "f");
+  f->set_value(1.5f);
+  EXPECT_EQ(get_widget_text(*f->widget), "1.500000");
 }
 
 TEST_F(ControlsTest, numbers_keep_the_point_under_a_comma_locale) {
