@@ -685,3 +685,5 @@ void main_panel::on_progress_end(wxAsyncProgressEndEvt& event) {
   }
 }
 
+
+void main_panel::on_transform(wxCommandEvent&) {}

@@ -1,5 +1,5 @@
 // The main panel's commands that take data from another file, reload or
-// open textures, recalculate the moment of inertia, and the transform.
+// open textures, and recalculate the moment of inertia.
 #include "workspace/main_panel.h"
 
 bool main_panel::load_model_sync(const std::string&, hfg_file*) { return false; }
@@ -9,4 +9,3 @@ void main_panel::on_load_button(wxCommandEvent&) {}
 void main_panel::on_reload_textures(wxCommandEvent&) {}
 void main_panel::on_open_texture_externally(wxCommandEvent&) {}
 void main_panel::on_recalc_moi(wxCommandEvent&) {}
-void main_panel::on_transform(wxCommandEvent&) {}
