@@ -177,6 +177,12 @@ class main_panel : public wxPanel, public main_panel_interface, public view_owne
   void enable_editing(bool on);
   // The active subobject for a tree path: the path's own, else detail level 0.
   int subobject_for(int chunk, const std::vector<int>& path) const;
+  // The imports (main_panel_imports.cpp): whether one may start now; the
+  // end of a command that changed the model (one major edit); what follows
+  // every import, loaded or not.
+  bool can_import() const;
+  void finish_model_command();
+  void after_import_command();
 
   main_panel_host& owner_;
   hfg_file model_;
