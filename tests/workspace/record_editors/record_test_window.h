@@ -1,0 +1,92 @@
+// A shown frame for the record editor tests: a panel that logs every editor
+// event reaching it, and helpers that inject what a user's click or commit
+// sends (no simulated input: these tests share the display).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/editor_events.h"
+#include "model/records.h"
+#include "support/event_recorder.h"
+#include "support/gui_harness.h"
+
+// The corner record has no equality of its own: the model never compares
+// corners, only whole faces.
+inline bool operator==(const hfg_insig_face_vert& a, const hfg_insig_face_vert& b) {
+  return a.position == b.position && a.u == b.u && a.v == b.v;
+}
+
+class record_window_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "records", wxDefaultPosition, wxSize(700, 900));
+    parent = new wxPanel(frame);
+    log = std::make_unique<event_recorder>(*parent);
+  }
+  void TearDown() override {
+    log.reset();
+    frame->Destroy();
+    gui_test::pump(10);
+  }
+  // Shows `control` alone in the frame at its best size.
+  void show(wxWindow* control) {
+    wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(control, 0, 0, 0);
+    parent->SetSizer(box);
+    frame->Show();
+    parent->Layout();
+    ASSERT_TRUE(gui_test::pump_until([&] { return frame->IsShownOnScreen(); }));
+    gui_test::pump(100);
+  }
+
+  wxFrame* frame = nullptr;
+  wxPanel* parent = nullptr;
+  std::unique_ptr<event_recorder> log;
+};
+
+// A click of the button `id` somewhere inside `owner`.
+inline void click_button(wxWindow& owner, int id) {
+  wxWindow* button = owner.FindWindow(id);
+  ASSERT_NE(button, nullptr) << "no window " << id;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+}
+
+// What a field's text widget does when the user leaves it.
+inline void commit_field(wxWindow& widget) {
+  wxFocusEvent lost(wxEVT_KILL_FOCUS, widget.GetId());
+  lost.SetEventObject(&widget);
+  widget.GetEventHandler()->ProcessEvent(lost);
+}
+
+// The labels of a record editor's rows in tab order: each child's caption
+// (the label of its own framing box), a button's label.
+inline std::vector<std::string> row_labels(wxWindow& editor) {
+  std::vector<std::string> labels;
+  for (wxWindow* child : editor.GetChildren()) {
+    if (wxDynamicCast(child, wxStaticBox)) continue;  // the editor's own frame
+    if (auto* button = wxDynamicCast(child, wxButton)) {
+      labels.push_back(button->GetLabelText().utf8_string());
+      continue;
+    }
+    std::string label = "(no caption)";
+    for (wxWindow* grandchild : child->GetChildren())
+      if (auto* box = wxDynamicCast(grandchild, wxStaticBox)) {
+        label = box->GetLabelText().utf8_string();
+        break;
+      }
+    labels.push_back(label);
+  }
+  return labels;
+}
