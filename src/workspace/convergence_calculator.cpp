@@ -28,6 +28,8 @@ convergence_calculator::convergence_calculator(wxWindow* parent)
   top->Add(boxes, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 12);
 
   target_ctrl = new vector_ctrl(this, 12, 108, 204, 46, _("Point to Converge to"));
+  // Room for three numbers as the field shows them.
+  target_ctrl->SetMinSize(wxSize(280, 46));
   top->Add(target_ctrl, 0, wxEXPAND | wxALL, 12);
 
   wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -121,6 +121,8 @@ transform_dialog::transform_dialog(wxWindow* parent, model_editor_ctrl_base* hos
   pages.push_back(new matrix_transform(notebook, -1));
   for (transform_method* page : pages) notebook->AddPage(page, page->get_name(), false);
   notebook->SetSelection(0);
+  // Wide enough for the four tabs side by side.
+  notebook->SetMinSize(wxSize(320, -1));
 
   wxButton* ok = new wxButton(this, wxID_OK, _("OK"));
   wxButton* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));

@@ -13,6 +13,7 @@
 
 #include "editors/index_array_ctrls.h"
 #include "editors/value_array_ctrls.h"
+#include "app/model_names.h"
 #include "model/hfg_file.h"
 #include "support/fake_editor_services.h"
 #include "workspace/logic/insignia_projection.h"
@@ -339,7 +340,8 @@ TEST_F(record_editor_test, PathParentSuggestionsAreTheSubsystemsWhenThePanelOpen
   turret.properties = "$special=subsystem\n";
   model.add_subobject(&turret);
   services.model = &model;
-  services.use_model_names = true;
+  // The names the program offers, as its main window lists them.
+  list_subsystem_names(model, services.subsystem_names);
 
   auto* editor = new path_ctrl(parent, 0, 0, 90, 40, "", wxVERTICAL);
   EXPECT_EQ(editor->parent_name->suggestions, (strings{"Engine", "turret01"}));
@@ -349,6 +351,8 @@ TEST_F(record_editor_test, PathParentSuggestionsAreTheSubsystemsWhenThePanelOpen
   later.name = "$Sensors";
   model.specials.push_back(later);
   EXPECT_EQ(editor->parent_name->suggestions, (strings{"Engine", "turret01"}));
+  services.subsystem_names.clear();
+  list_subsystem_names(model, services.subsystem_names);
   auto* reopened = new path_ctrl(parent, 0, 0, 90, 40, "", wxVERTICAL);
   EXPECT_EQ(reopened->parent_name->suggestions, (strings{"Engine", "Sensors", "turret01"}));
 }
@@ -476,7 +480,7 @@ TEST_F(record_editor_test, TransformsOfTheShownRecord) {
   EXPECT_TRUE(s->get_value().point == special.point);
   hfg_dock_point dock;
   dock.points = {hard_point(1)};
-  dock.paths = {0};
+  dock.paths = {1};
   auto* d = new dock_pnt_ctrl(parent, 0, 0, 90, 40, "", wxVERTICAL);
   d->set_value(dock);
   d->transform(I, t);
@@ -598,11 +602,23 @@ TEST_F(record_editor_test, ProjectLaysFacesFromTheDetailLevel) {
   EXPECT_FALSE(editor->project->IsThisEnabled());
   const std::optional<hfg_insig> expected = project_insignia(model, 0, start.generator);
   ASSERT_TRUE(expected.has_value());
-  EXPECT_TRUE(made.faces == expected->faces);
+  // The faces come back through the fields' six decimals.
+  ASSERT_EQ(made.faces.size(), expected->faces.size());
+  for (size_t i = 0; i < made.faces.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_TRUE(made.faces[i].point[c] == expected->faces[i].point[c]) << i << "," << c;
+      EXPECT_NEAR(made.faces[i].u[c], expected->faces[i].u[c], 1e-6f);
+      EXPECT_NEAR(made.faces[i].v[c], expected->faces[i].v[c], 1e-6f);
+    }
   EXPECT_TRUE(made.offset == expected->offset);
   // "Projection" keeps what the user entered.
   EXPECT_TRUE(made.generator == start.generator);
-  gui_test::save_screenshot(*frame, "insignia_ctrl_projected");
+  screenshot_of("insignia_ctrl_projected", [&](wxWindow* p) {
+    auto* shown = new insignia_ctrl(p, 0, 0, 60, 40, "Insignia", wxVERTICAL);
+    shown->set_value(made);
+    shown->get_value();
+    return shown;
+  });
 }
 
 // One picture per editor, each showing a filled record, for a person to
@@ -662,20 +678,7 @@ TEST_F(record_editor_test, Screenshots) {
       {"spcl_point_ctrl", [&](wxWindow* p) { auto* e = new spcl_point_ctrl(p, 0, 0, 90, 40, "Special", wxVERTICAL); e->set_value(special); return e; }},
       {"sobj_ctrl", [&](wxWindow* p) { auto* e = new sobj_ctrl(p, 0, 0, 60, 440, "Subobject", wxVERTICAL); e->set_value(sobj); return e; }},
   };
-  frame->Show();
-  for (const shot& s : shots) {
-    wxWindow* editor = s.make(parent);
-    wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(editor, 0, 0, 0);
-    parent->SetSizer(box);
-    parent->Layout();
-    frame->SetClientSize(editor->GetBestSize() + wxSize(8, 8));
-    parent->Layout();
-    gui_test::pump(150);
-    EXPECT_TRUE(gui_test::save_screenshot(*editor, s.name)) << s.name;
-    editor->Destroy();
-    gui_test::pump(10);
-  }
+  for (const shot& s : shots) screenshot_of(s.name, s.make);
 }
 
 }  // namespace

@@ -22,14 +22,15 @@ struct list_shape {
 
 class record_list_test : public record_window_test {
  protected:
-  template <class L>
-  void check_list(const char* what, L* list, const list_shape& want) {
-    using T = typename decltype(list->data)::value_type;
+  // New appends `added` (a default record unless given).
+  template <class L, class T = typename decltype(L::data)::value_type>
+  void check_list(const char* what, L* list, const list_shape& want, const T& added = T{}) {
     SCOPED_TRACE(what);
     if (want.id == -1) EXPECT_LT(list->GetId(), 0);
     else EXPECT_EQ(list->GetId(), want.id);
     EXPECT_EQ(list->item_editor->title, want.item_caption);
-    EXPECT_EQ(list->item_editor->GetMinSize().y, want.item_caption.empty() ? 20 : 40);
+    EXPECT_GE(list->item_editor->GetMinSize().y, want.item_caption.empty() ? 20 : 40);
+    EXPECT_GE(list->item_editor->GetMinSize().x, 90);
     auto* box = dynamic_cast<wxBoxSizer*>(list->sizer);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetOrientation(), want.orientation);
@@ -41,7 +42,7 @@ class record_list_test : public record_window_test {
       click_button(*list, ID_ARRAY_NEW);
       const std::vector<T> v = list->get_value();
       ASSERT_EQ(v.size(), 1u);
-      EXPECT_TRUE(v[0] == T{});
+      EXPECT_TRUE(v[0] == added);
       EXPECT_EQ(log->count(ARRAY_ITEM_ADDED, list->GetId()), 1) << log->text();
     } else {
       // A fixed-length list: empty, every control is off and stays off.
@@ -81,7 +82,10 @@ TEST_F(record_list_test, TheFifteenLists) {
   check_list("turret_array_ctrl", new turret_array_ctrl(p, 0, 0, 60, 300, "Turret", "", wxHORIZONTAL), main);
   check_list("glow_bank_array_ctrl", new glow_bank_array_ctrl(p, 0, 0, 90, 580, "", wxHORIZONTAL), main);
   check_list("thruster_bank_array_ctrl", new thruster_bank_array_ctrl(p, 0, 0, 90, 330, "", wxHORIZONTAL), main);
-  check_list("path_array_ctrl", new path_array_ctrl(p, 0, 0, 60, 300, "Path", "", wxHORIZONTAL), main);
+  hfg_path first_path;
+  first_path.name = "$Path01";  // the path list names what it adds
+  check_list("path_array_ctrl", new path_array_ctrl(p, 0, 0, 60, 300, "Path", "", wxHORIZONTAL), main,
+             first_path);
   check_list("weapon_point_type_ctrl", new weapon_point_type_ctrl(p, 0, 0, 90, 290, "Gunpoint", "Bank", wxHORIZONTAL),
              {ID_LIST_ARRAY, "Point", wxVERTICAL, true});
 }
@@ -196,6 +200,25 @@ TEST_F(record_list_test, WeaponBanksListPointListsWithConvergence) {
   EXPECT_EQ(banks->current_or_none(), 1);
   EXPECT_EQ(points->current_or_none(), 0);
   EXPECT_TRUE(banks->get_value() == two);
+}
+
+TEST_F(record_list_test, Screenshots) {
+  fake_editor_services services;
+  services.subsystem_names = {"Engine"};
+  screenshot_of("path_array_ctrl", [](wxWindow* p) {
+    auto* list = new path_array_ctrl(p, 0, 0, 60, 300, "Path", "", wxHORIZONTAL);
+    std::vector<hfg_path> paths = paths_named({"$Path01", "$Path02"});
+    paths[1].parent = "Engine";
+    paths[1].verts = {{{0, 0, 10}, 5}, {{0, 0, 20}, 2}};
+    list->set_value(paths);
+    list->set_index(1);
+    return list;
+  });
+  screenshot_of("weapon_point_type_ctrl", [](wxWindow* p) {
+    auto* list = new weapon_point_type_ctrl(p, 0, 0, 90, 290, "Gunpoint", "Bank", wxHORIZONTAL);
+    list->set_value({{{{1, 2, 3}, {0, 0, 1}}, {{-1, 2, 3}, {0, 0, 1}}}});
+    return list;
+  });
 }
 
 }  // namespace

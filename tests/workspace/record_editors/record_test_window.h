@@ -11,10 +11,13 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editors/editor.h"
 #include "editors/editor_events.h"
 #include "model/records.h"
 #include "support/event_recorder.h"
@@ -90,3 +93,31 @@ inline std::vector<std::string> row_labels(wxWindow& editor) {
   }
   return labels;
 }
+
+#ifdef HFG2_SCREENSHOTS
+// Builds a control with `make` in a frame of its own, at the size its rows
+// need (as a list gives its item editor room), and saves what the screen
+// shows of it.
+inline void screenshot_of(const std::string& name, const std::function<wxWindow*(wxWindow*)>& make) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(name.c_str()));
+  wxPanel* panel = new wxPanel(frame);
+  wxWindow* control = make(panel);
+  if (wxSizer* rows = control->GetSizer()) {
+    const wxSize need = rows->GetMinSize();
+    const wxSize given = control->GetMinSize();
+    control->SetMinSize(wxSize(std::max(need.x, given.x), std::max(need.y, given.y)));
+  }
+  wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
+  box->Add(control, 0, wxALL, 6);
+  panel->SetSizer(box);
+  const wxSize size = control->GetMinSize();
+  frame->SetClientSize(wxSize(std::max(size.x + 12, 160), std::max(size.y + 12, 60)));
+  frame->Show();
+  panel->Layout();
+  EXPECT_TRUE(gui_test::pump_until([&] { return control->IsShownOnScreen(); })) << name;
+  gui_test::pump(150);
+  EXPECT_TRUE(gui_test::save_screenshot(*frame, name)) << name;
+  frame->Destroy();
+  gui_test::pump(10);
+}
+#endif
