@@ -20,6 +20,7 @@
 #include "editors/editor.h"
 #include "editors/editor_events.h"
 #include "model/records.h"
+#include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/gui_harness.h"
 
@@ -29,17 +30,12 @@ inline bool operator==(const hfg_insig_face_vert& a, const hfg_insig_face_vert& 
   return a.position == b.position && a.u == b.u && a.v == b.v;
 }
 
-class record_window_test : public ::testing::Test {
+// The shared control fixture with room for the taller record editors.
+class record_window_test : public editor_frame_test {
  protected:
   void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "records", wxDefaultPosition, wxSize(700, 900));
-    parent = new wxPanel(frame);
-    log = std::make_unique<event_recorder>(*parent);
-  }
-  void TearDown() override {
-    log.reset();
-    frame->Destroy();
-    gui_test::pump(10);
+    editor_frame_test::SetUp();
+    frame->SetSize(wxSize(700, 900));
   }
   // Shows `control` alone in the frame at its best size.
   void show(wxWindow* control) {
@@ -51,10 +47,6 @@ class record_window_test : public ::testing::Test {
     ASSERT_TRUE(gui_test::pump_until([&] { return frame->IsShownOnScreen(); }));
     gui_test::pump(100);
   }
-
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
-  std::unique_ptr<event_recorder> log;
 };
 
 // A click of the button `id` somewhere inside `owner`.
