@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
-#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,19 +21,6 @@ class test_app : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-
-// GTK keeps one drawing surface for the root window, and cairo answers reads
-// from it out of a copy taken at the first read: without this every later
-// picture would show the screen as it was at the first one. The functions
-// are looked up in the cairo the toolkit already loaded (no headers needed).
-void forget_screen_copy(wxScreenDC& screen) {
-  wxGraphicsContext* gc = screen.GetGraphicsContext();
-  void* cr = gc ? gc->GetNativeContext() : nullptr;
-  if (!cr) return;
-  auto get_target = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-  auto mark_dirty = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
-  if (get_target && mark_dirty) mark_dirty(get_target(cr));
-}
 
 app_factory& factory() {
   static app_factory f = [] { return static_cast<wxApp*>(new test_app); };
@@ -122,10 +106,11 @@ bool save_screenshot_to(wxWindow& window, const std::string& folder, const std::
   if (r.width <= 0 || r.height <= 0) return false;
   wxBitmap bitmap(r.width, r.height, 24);
   {
-    wxScreenDC screen;
-    forget_screen_copy(screen);
     wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    // The window's own drawable, read back from the server: a blit from the
+    // screen DC returns a stale picture under GTK 3.
+    wxWindowDC source(&window);
+    memory.Blit(0, 0, r.width, r.height, &source, 0, 0);
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
