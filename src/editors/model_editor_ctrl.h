@@ -9,8 +9,8 @@
 //   ... on every committed edit: host->save_to_model(model); host->push_undo_state();
 //   ... Undo: host->push_undo_state(); host->undo(); host->save_to_model(model);
 //
-// The host ignores nothing itself: its owner ignores the editor events that
-// arrive while `ready` is false (the panel being built and loaded).
+// The host passes every editor event on; its owner ignores those that arrive
+// while `ready` is false (the panel being built and loaded).
 #pragma once
 
 #include <wx/scrolwin.h>
