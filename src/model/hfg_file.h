@@ -160,19 +160,21 @@ class hfg_file {
 
   // HBX, the program's own file (hbx.cpp).
   int save_hbx(const std::string& path, AsyncProgress* progress);
-  int load_hbx(const std::string& path, AsyncProgress* progress);
+  // What is damaged, and where, goes to `warnings`.
+  int load_hbx(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
 
   // Defined by the POF library (src/pof).
   int load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
   // Writes the model as a POF file, compiling the BSP data of every subobject
   // that the BSP cache does not hold unchanged: 0 saved; 1 the file could not
   // be written (the old file is left as it was); 2 a subobject could not be
-  // compiled (nothing written).
-  int HBXSaveToPOF(const std::string& path, AsyncProgress* progress);
+  // compiled (nothing written; `warnings` says which and why). What the file
+  // leaves out (polygons of fewer than three corners) goes to `warnings`.
+  int HBXSaveToPOF(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
   // Fills the "OBJ2" record of subobject i, from the BSP cache when its entry
   // is unchanged, else compiled afresh (then `recompiled` := true). False
-  // when the subobject cannot be compiled.
-  bool compile_subobject(int i, POF_Subobject& record, bool& recompiled);
+  // when the subobject cannot be compiled; `why` (if given) then says why.
+  bool compile_subobject(int i, POF_Subobject& record, bool& recompiled, std::string* why = nullptr);
   // Defined by the COB library (src/cob).
   int load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
                warning_sink* warnings = nullptr);

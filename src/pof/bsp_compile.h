@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,13 @@ struct bsp_block_result {
   std::vector<std::uint8_t> bytes;
   bsp_tree_stats tree;
   int dropped = 0;  // polygons of fewer than three corners, left out
+  // With a refusal: how many there were of what is over its limit (points,
+  // normals, normals at the worst point, bytes).
+  std::size_t over = 0;
 };
+
+// Why the block was refused, in words for the user: what is over which
+// limit; empty when it was not refused.
+std::string bsp_refusal_reason(const bsp_block_result& r);
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
                                    vector3d& box_min);

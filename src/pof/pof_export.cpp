@@ -13,6 +13,7 @@
 
 #include "model/grid_cell.h"
 #include "model/hfg_file.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 #include "pof/bsp_builder.h"
 #include "pof/bsp_compile.h"
@@ -112,7 +113,7 @@ std::string bsp_compile_report(std::int64_t compile_ms) {
   return buf;
 }
 
-int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
+int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
   basic_progress no_progress;
   AsyncProgress& pr = progress ? *progress : no_progress;
 
@@ -145,10 +146,24 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   bool recompiled = false;
   for (int i = 0; i < get_subobject_count(); ++i) {
     pr.step("Submodel " + std::to_string(i) + ": " + subobjects[static_cast<std::size_t>(i)].name);
+    const hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
     POF_Subobject record;
     record.number = i;
-    if (!compile_subobject(i, record, recompiled)) return 2;
+    std::string why;
+    if (!compile_subobject(i, record, recompiled, &why)) {
+      if (warnings)
+        warnings->warn("Subobject " + std::to_string(i) + " ('" + s.name + "') cannot be compiled: " + why + ".");
+      return pof_save_compile_error;
+    }
     pof.add_subobject(record);
+    // Neither a fresh compile nor cached bytes hold such polygons: the file
+    // has no record for them, and the user hears of it.
+    std::size_t too_few = 0;
+    for (const hfg_polygon& p : s.polygons)
+      if (p.verts.size() < 3) ++too_few;
+    if (too_few && warnings)
+      warnings->warn(std::to_string(too_few) + " polygons with fewer than 3 corners in subobject '" + s.name +
+                     "' were left out");
   }
   std::int64_t compile_ms = now_ms() - compile_start;
 
@@ -307,5 +322,5 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   pof.set_moment_of_inertia(header.moment_of_inertia.m);
   pof.header.subobject_count = get_subobject_count();
 
-  return pof.save_file(path) ? 0 : 1;
+  return pof.save_file(path) ? pof_save_ok : pof_save_failed;
 }

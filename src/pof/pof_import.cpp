@@ -8,20 +8,12 @@
 
 #include "model/hfg_file.h"
 #include "model/io/byte_cursor.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 #include "pof/bsp_walk.h"
 #include "pof/pof_file.h"
 
 namespace {
-
-// Result codes of hfg_file::load_pof.
-enum {
-  pof_open_ok = 0,
-  pof_open_cannot_open = 1,
-  pof_open_not_pof = 2,
-  pof_open_old_version = 3,
-  pof_open_damaged = 4,
-};
 
 // Forwards the first warnings and sums up the rest, so that a badly damaged
 // file gives the user one readable list rather than thousands of lines.

@@ -43,7 +43,7 @@ const hfg_bsp_cache* reusable_entry(const hfg_file& m, int i) {
 
 }  // namespace
 
-bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled) {
+bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled, std::string* why) {
   const hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
   record.parent = s.parent;
   record.offset = pof_translate(s.offset);
@@ -70,7 +70,10 @@ bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled)
   }
 
   bsp_block_result block = compile_bsp_block(s.polygons, record.bbox_max, record.bbox_min);
-  if (block.refusal != bsp_compile_ok) return false;
+  if (block.refusal != bsp_compile_ok) {
+    if (why) *why = bsp_refusal_reason(block);
+    return false;
+  }
   record.radius = box_radius(record.bbox_max, record.bbox_min, vector3d{0, 0, 0});
   record.bsp_data_size = static_cast<std::int32_t>(block.bytes.size());
   record.bsp_data = std::make_shared<std::vector<std::uint8_t>>(std::move(block.bytes));

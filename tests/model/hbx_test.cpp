@@ -5,6 +5,7 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "model/hbx_result.h"
 #include "model/hfg_file.h"
 #include "support/model_fixtures.h"
 #include "support/recording_progress.h"
@@ -234,43 +235,49 @@ TEST(Hbx, Version101ReadsWithoutACacheSection) {
   EXPECT_EQ(back.get_subobject_count(), 4);
 }
 
-TEST(Hbx, HostileCountsAndLengthsFailCleanly) {
+TEST(Hbx, HostileCountsAndLengthsAreRefusedSayingWhatAndWhere) {
   temp_dir d;
   hfg_file m;
-  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), hbx_save_ok);
   std::vector<std::uint8_t> empty = read_bytes(d.file("e.hbx"));
   const size_t texture_count = 8 + 104;
   struct row {
     const char* name;
-    size_t pos;
-    std::int32_t value;
-  } rows[] = {{"huge texture count", texture_count, 0x7FFFFFFF},
-              {"negative texture count", texture_count, -1},
-              {"huge detail count", 8 + 28, 0x40000000},
-              {"negative cache count", empty.size() - 6, -5}};
-  for (const row& r : rows) {
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  std::vector<row> rows;
+  auto patched = [&](size_t pos, std::int32_t value) {
     std::vector<std::uint8_t> b = empty;
-    put_i32(b, r.pos, r.value);
-    write_bytes(d.file("h.hbx"), b);
-    hfg_file back;
-    EXPECT_EQ(back.load_hbx(d.file("h.hbx"), nullptr), 4) << r.name;
+    put_i32(b, pos, value);
+    return b;
+  };
+  rows.push_back({"huge texture count", patched(texture_count, 0x7FFFFFFF), "texture count larger than the data left at offset 116"});
+  rows.push_back({"negative texture count", patched(texture_count, -1), "negative texture count at offset 116"});
+  rows.push_back({"huge detail count", patched(8 + 28, 0x40000000), "index count larger than the data left at offset 40"});
+  rows.push_back({"negative cache count", patched(empty.size() - 6, -5), "negative cache entry count at offset 168"});
+  {  // a string of length -1 inside a texture list
+    std::vector<std::uint8_t> b = patched(texture_count, 1);
+    b.insert(b.begin() + texture_count + 4, {0xFF, 0xFF, 0xFF, 0xFF});
+    rows.push_back({"negative string length", b, "negative string at offset 120"});
   }
-  // A string of length -1 inside a texture list.
-  std::vector<std::uint8_t> b = empty;
-  put_i32(b, texture_count, 1);
-  b.insert(b.begin() + texture_count + 4, {0xFF, 0xFF, 0xFF, 0xFF});
-  write_bytes(d.file("s.hbx"), b);
-  hfg_file back;
-  EXPECT_EQ(back.load_hbx(d.file("s.hbx"), nullptr), 4);
-  // A cache entry claiming a block of a gigabyte.
-  hfg_file one;
-  one.add_subobject();
-  ASSERT_EQ(one.save_hbx(d.file("c.hbx"), nullptr), 0);
-  b = read_bytes(d.file("c.hbx"));
-  put_i32(b, b.size() - 2 - 1 - 4, 1 << 30);
-  b.insert(b.end() - 3, {1, 2, 3, 4});
-  write_bytes(d.file("c.hbx"), b);
-  EXPECT_EQ(back.load_hbx(d.file("c.hbx"), nullptr), 4);
+  {  // a cache entry claiming a block of a gigabyte
+    hfg_file one;
+    one.add_subobject();
+    ASSERT_EQ(one.save_hbx(d.file("c.hbx"), nullptr), hbx_save_ok);
+    std::vector<std::uint8_t> b = read_bytes(d.file("c.hbx"));
+    put_i32(b, b.size() - 2 - 1 - 4, 1 << 30);
+    b.insert(b.end() - 3, {1, 2, 3, 4});
+    rows.push_back({"huge cache block", b, "BSP cache too large at offset 248"});
+  }
+  rows.push_back({"cut in the header", std::vector<std::uint8_t>(empty.begin(), empty.begin() + 20), "unexpected end of file reading vector at offset 20"});
+  for (const row& r : rows) {
+    write_bytes(d.file("h.hbx"), r.bytes);
+    hfg_file back;
+    collecting_warning_sink w;
+    EXPECT_EQ(back.load_hbx(d.file("h.hbx"), nullptr, &w), hbx_load_damaged) << r.name;
+    EXPECT_EQ(w.items(), std::vector<std::string>{std::string("The HBX file is damaged: ") + r.reason + "."}) << r.name;
+  }
 }
 
 TEST(Hbx, EveryTruncationFailsWithAnEmptyModel) {
