@@ -214,21 +214,24 @@ cob_load_result cob_file::load(const std::string& path, std::string* error) {
 }
 
 cob_load_result cob_file::load_bytes(const std::vector<std::uint8_t>& bytes, std::string* error) {
-  const std::size_t n = bytes.size();
-  if (n) std::memcpy(header, bytes.data(), n < 32 ? n : 32);
+  return load_bytes(bytes.data(), bytes.size(), error);
+}
+
+cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, std::string* error) {
+  if (n) std::memcpy(header, bytes, n < 32 ? n : 32);
   // A file too short for a header part fails that part's test.
   auto refuse = [error](cob_load_result r, const char* why) {
     if (error) *error = why;
     return r;
   };
-  if (n < 9 || !bytes_iequal(bytes.data(), cob_signature, 9))
+  if (n < 9 || !bytes_iequal(bytes, cob_signature, 9))
     return refuse(cob_load_bad_signature, "no \"Caligari \" signature at offset 0");
-  if (n < 15 || !bytes_iequal(bytes.data() + 9, cob_version, 6))
+  if (n < 15 || !bytes_iequal(bytes + 9, cob_version, 6))
     return refuse(cob_load_bad_version, "version is not V00.01 at offset 9");
   if (n < 16 || bytes[15] != 'B') return refuse(cob_load_not_binary, "not marked binary at offset 15");
-  if (n < 18 || !bytes_iequal(bytes.data() + 16, "LH", 2))
+  if (n < 18 || !bytes_iequal(bytes + 16, "LH", 2))
     return refuse(cob_load_bad_byte_order, "byte order is not LH at offset 16");
-  byte_cursor file(bytes);
+  byte_cursor file(bytes, n);
   try {
     file.skip(32, "file header");
     while (!file.at_end()) {

@@ -4,6 +4,7 @@
 // when reading and is not written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ class cob_file {
   // what went wrong and where.
   cob_load_result load(const std::string& path, std::string* error = nullptr);
   cob_load_result load_bytes(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+  cob_load_result load_bytes(const std::uint8_t* bytes, std::size_t size, std::string* error = nullptr);
 
   // The whole file. Light and polymodel sizes are recomputed and stored in
   // the records; group and material sizes are written as the records carry

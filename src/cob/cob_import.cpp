@@ -13,6 +13,7 @@
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
 #include "model/hfg_file.h"
+#include "model/io/byte_cursor.h"
 #include "model/polygon_filter.h"
 #include "model/text.h"
 
@@ -294,8 +295,22 @@ long formatted_number(const std::string& text, std::size_t pos, char after, std:
 
 }  // namespace
 
-int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, float scale, bool use_filter,
+int hfg_file::load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
                        warning_sink* warnings) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_whole_file(path, bytes)) {
+    if (progress) {
+      message(*progress, "Clearing active model");
+      message(*progress, "Loading COB");
+    }
+    reset();
+    return cob_import_cannot_open;
+  }
+  return load_cob_bytes(bytes.data(), bytes.size(), progress, scale, use_filter, warnings);
+}
+
+int hfg_file::load_cob_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress_in, float scale,
+                             bool use_filter, warning_sink* warnings) {
   basic_progress own_progress;
   AsyncProgress& progress = progress_in ? *progress_in : own_progress;
   scale = cob_usable_scale(scale);
@@ -312,7 +327,7 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress_in, floa
   message(progress, "Loading COB");
   cob_file cob;
   std::string load_error_text;
-  switch (cob.load(path, &load_error_text)) {
+  switch (cob.load_bytes(data, size, &load_error_text)) {
     case cob_load_ok:
       break;
     case cob_load_cannot_open:

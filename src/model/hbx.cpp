@@ -281,13 +281,21 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
 }
 
 int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_whole_file(path, bytes)) {
+    reset();
+    if (progress) progress->set_total(17);
+    return hbx_load_cannot_open;
+  }
+  return load_hbx_bytes(bytes.data(), bytes.size(), progress, warnings);
+}
+
+int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
+                             warning_sink* warnings) {
   step_reporter step{progress};
   reset();
   if (progress) progress->set_total(17);
-  std::vector<std::uint8_t> bytes;
-  if (!read_whole_file(path, bytes)) return hbx_load_cannot_open;
-
-  byte_cursor c(bytes);
+  byte_cursor c(data, size);
   // Read into a scratch model so that nothing partial is kept on failure;
   // the drawing choices of this model stay as they are.
   hfg_file m;
@@ -449,7 +457,7 @@ int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress, warning
       // of the polygons it was compiled from, which the same file holds, so
       // the blocks together are bounded by the file's own size: a big model
       // reads back, while a small damaged file cannot ask for much.
-      const std::size_t cache_limit = (std::size_t(16) << 20) + 16 * bytes.size();
+      const std::size_t cache_limit = (std::size_t(16) << 20) + 16 * size;
       m.bsp_cache = get_list<hfg_bsp_cache>(
           c, 5,
           [&cache_total, cache_limit](byte_cursor& c) {

@@ -3,6 +3,8 @@
 // the compiler steer their work on it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,13 +160,21 @@ class hfg_file {
   // loader calls it; returns the number of repairs.
   int repair_parents(warning_sink* warnings = nullptr);
 
+  // Every reader has a file entry point and, below it, one that parses the
+  // bytes of a whole file from memory (what the file entry point hands on
+  // after reading the file); both give the same result codes.
+
   // HBX, the program's own file (hbx.cpp).
   int save_hbx(const std::string& path, AsyncProgress* progress);
   // What is damaged, and where, goes to `warnings`.
   int load_hbx(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
+  int load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
+                     warning_sink* warnings = nullptr);
 
   // Defined by the POF library (src/pof).
   int load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
+  int load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
+                     warning_sink* warnings = nullptr);
   // Writes the model as a POF file, compiling the BSP data of every subobject
   // that the BSP cache does not hold unchanged: 0 saved; 1 the file could not
   // be written (the old file is left as it was); 2 a subobject could not be
@@ -178,6 +188,8 @@ class hfg_file {
   // Defined by the COB library (src/cob).
   int load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
                warning_sink* warnings = nullptr);
+  int load_cob_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress, float scale,
+                     bool use_filter, warning_sink* warnings = nullptr);
   int save_cob(const std::string& path, AsyncProgress* progress, float scale);
   // Defined by the COLLADA library (src/collada).
   int load_dae(const std::string& path, AsyncProgress* progress, bool mirror_x, bool mirror_y,

@@ -22,3 +22,11 @@ std::string file_extension_lower(const std::string& path) {
   if (dot == std::string::npos || dot < start) return std::string();
   return ascii_lower(path.substr(dot));
 }
+
+bool path_attached(const std::string& parent, const std::string& name) {
+  if (parent.empty()) return false;
+  if (ascii_iequals(parent, name)) return true;
+  if (ascii_iequals(parent.substr(1), name)) return true;
+  if (!name.empty() && ascii_iequals(parent, name.substr(1))) return true;
+  return false;
+}

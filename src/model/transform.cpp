@@ -123,18 +123,6 @@ void glow_bank(hfg_glow_array& g, const tolvar::matrix& M, const vector3d& t) {
   for (hfg_thrust_glow& p : g.points) glow_point(p, M, t, rule);
 }
 
-// A path is attached to a subobject or special point when its parent names
-// it, possibly with one extra leading character on either side ("$engine"
-// serves "engine" and the other way round). Bytes are folded as ASCII so the
-// result never depends on the locale.
-bool attached(const std::string& parent, const std::string& name) {
-  if (parent.empty()) return false;
-  if (ascii_iequals(parent, name)) return true;
-  if (ascii_iequals(parent.substr(1), name)) return true;
-  if (!name.empty() && ascii_iequals(parent, name.substr(1))) return true;
-  return false;
-}
-
 bool valid_index(int i, size_t n) { return i >= 0 && static_cast<size_t>(i) < n; }
 
 // Where a subobject's origin lies in model coordinates (without the
@@ -244,7 +232,7 @@ void hfg_special::transform(hfg_file& model, const tolvar::matrix& M, const vect
   point = M * point + t;
   radius = radius * cube_root_scale(std::fabs(M.determinant()));
   for (hfg_path& p : model.paths)
-    if (attached(p.parent, name)) path(p, M, t);
+    if (path_attached(p.parent, name)) path(p, M, t);
 }
 
 void hfg_dock_point::transform(hfg_file& model, const tolvar::matrix& M, const vector3d& t) {
@@ -284,7 +272,7 @@ void hfg_sobj::shift_attachments_to_local(hfg_file& model, int index,
     if (model.subobjects[i].parent == index && i != index)
       model.subobjects[i].shift_attachments_to_local(model, i, session);
   for (size_t p = 0; p < model.paths.size(); ++p) {
-    if (session->path_owner[p] != -1 || !attached(model.paths[p].parent, name)) continue;
+    if (session->path_owner[p] != -1 || !path_attached(model.paths[p].parent, name)) continue;
     session->path_owner[p] = index;
     path(model.paths[p], I, d);
   }
@@ -338,7 +326,7 @@ void hfg_sobj::transform_recursive(hfg_file& model, int index, const tolvar::mat
     int& owner = session->path_owner[p];
     // Without a preceding shift (a direct call) the matching paths are
     // taken here.
-    if (owner == -1 && attached(model.paths[p].parent, name)) owner = index;
+    if (owner == -1 && path_attached(model.paths[p].parent, name)) owner = index;
     if (owner == index) path(model.paths[p], M, s + A);
   }
   for (hfg_glow_array& g : model.glow_banks)
@@ -380,7 +368,7 @@ void hfg_file::transform(const tolvar::matrix& M, const vector3d& t) {
     sp.point = M * sp.point + t;
     sp.radius = sp.radius * cube_root_scale(std::fabs(M.determinant()));
     for (size_t p = 0; p < paths.size(); ++p) {
-      if (session.path_owner[p] != -1 || !attached(paths[p].parent, sp.name)) continue;
+      if (session.path_owner[p] != -1 || !path_attached(paths[p].parent, sp.name)) continue;
       session.path_owner[p] = -2;
       path(paths[p], M, t);
     }

@@ -15,33 +15,6 @@
 
 namespace {
 
-// Forwards the first warnings and sums up the rest, so that a badly damaged
-// file gives the user one readable list rather than thousands of lines.
-class capped_sink : public warning_sink {
- public:
-  capped_sink(warning_sink* target, int limit) : target_(target), limit_(limit) {}
-  void warn(const std::string& text) override {
-    if (!target_) return;
-    if (shown_ < limit_) {
-      target_->warn(text);
-      ++shown_;
-    } else {
-      ++hidden_;
-    }
-  }
-  void finish() {
-    if (target_ && hidden_ > 0)
-      target_->warn("... and " + std::to_string(hidden_) + " more repairs.");
-    hidden_ = 0;
-  }
-
- private:
-  warning_sink* target_;
-  int limit_;
-  int shown_ = 0;
-  int hidden_ = 0;
-};
-
 std::string formatted(const char* format, int i) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, i);
@@ -137,28 +110,33 @@ struct file_buffer {
     return ok;
   }
   const std::uint8_t* bytes() const { return data ? data.get() : fallback.data(); }
-  void release() {
-    data.reset();
-    fallback = std::vector<std::uint8_t>();
-    size = 0;
-  }
 };
 
 }  // namespace
 
 int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
+  file_buffer file;
+  if (!file.read(path)) {
+    reset();
+    if (progress) {
+      progress->set_message("Opening and Reading POF");
+      progress->notify();
+    }
+    return pof_open_cannot_open;
+  }
+  return load_pof_bytes(file.bytes(), file.size, progress, warnings);
+}
+
+int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
+                             warning_sink* warnings) {
   reset();
   if (progress) {
     progress->set_message("Opening and Reading POF");
     progress->notify();
   }
-  file_buffer file;
-  if (!file.read(path)) return pof_open_cannot_open;
-
   POF pof;
   std::string detail;
-  int r = pof.load(file.bytes(), file.size, warnings, &detail);
-  file.release();
+  int r = pof.load(data, size, warnings, &detail);
   if (r != pof_load_ok) {
     // The result message names the failure; the details say where.
     if (r == pof_load_bad_signature) return pof_open_not_pof;
@@ -172,7 +150,7 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
     return pof_open_damaged;
   }
 
-  capped_sink repairs(warnings, 40);
+  capped_warning_sink repairs(warnings, 40, "repairs");
   auto step = [progress](const std::string& text) {
     if (progress) progress->step(text);
   };

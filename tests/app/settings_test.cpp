@@ -333,9 +333,7 @@ TEST_F(settings_test, damaged_files_give_usable_values) {
       "[convoptions]\ncobscale=20\nuse_geometry_filter=1\n[collada_options]\nmirror_x=1\n"
       "[gr_options/editor_colors/FUEL/unselected]\nR=12\n";
   std::mt19937 rng(4103);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int rounds = 0;
-  while (std::chrono::steady_clock::now() < deadline && rounds < 400) {
+  for (int round = 0; round < 400; ++round) {
     std::string m = good;
     int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {
@@ -354,9 +352,7 @@ TEST_F(settings_test, damaged_files_give_usable_values) {
     conversion_options o = read_conversion_options();
     EXPECT_TRUE(std::isfinite(o.cob_scale));
     EXPECT_TRUE(save_settings());
-    ++rounds;
   }
-  EXPECT_GT(rounds, 20);
 }
 
 TEST(settings_without_a_file, readers_see_the_defaults) {

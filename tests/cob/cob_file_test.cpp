@@ -424,9 +424,7 @@ TEST(cob_file, EveryTruncationIsRefusedOrEndsAtAChunk) {
 TEST(cob_file, SeededMutationsNeverReadOutside) {
   std::vector<std::uint8_t> full = sample_file();
   std::mt19937 rng(20261226);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int runs = 0;
-  while (std::chrono::steady_clock::now() < deadline && runs < 200000) {
+  for (int run = 0; run < 20000; ++run) {
     std::vector<std::uint8_t> b = full;
     int edits = 1 + static_cast<int>(rng() % 6);
     for (int e = 0; e < edits; ++e) {
@@ -444,9 +442,7 @@ TEST(cob_file, SeededMutationsNeverReadOutside) {
     cob_file f;
     cob_load_result r = f.load_bytes(b);
     if (r == cob_load_ok) f.write();
-    ++runs;
   }
-  EXPECT_GT(runs, 100);
 }
 
 }  // namespace

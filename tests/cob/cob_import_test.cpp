@@ -544,8 +544,6 @@ TEST(cob_import, TruncatedAndMutatedFilesNeverCrash) {
   temp_dir dir;
   std::string path = dir.file("m.cob");
   std::mt19937 rng(7);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  int runs = 0;
   for (std::size_t n = 0; n < full.size(); n += 7) {
     write_bytes(path, std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
     hfg_file m;
@@ -555,21 +553,18 @@ TEST(cob_import, TruncatedAndMutatedFilesNeverCrash) {
       EXPECT_EQ(m.get_subobject_count(), 0);
     }
   }
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (int run = 0; run < 1000; ++run) {
     std::vector<std::uint8_t> b = full;
     for (int e = 1 + static_cast<int>(rng() % 4); e > 0; --e) b[32 + rng() % (b.size() - 32)] = static_cast<std::uint8_t>(rng());
-    write_bytes(path, b);
     hfg_file m;
     basic_progress progress;
     collecting_warning_sink warnings;
-    int code = m.load_cob(path, &progress, 1.0f, true, &warnings);
+    int code = m.load_cob_bytes(b.data(), b.size(), &progress, 1.0f, true, &warnings);
     if (code != 0) {
       EXPECT_EQ(m.get_subobject_count(), 0);
     }
     for (int i = 0; i < m.get_subobject_count(); ++i) m.get_subobject_offset(i);
-    ++runs;
   }
-  EXPECT_GT(runs, 10);
 }
 
 TEST(cob_point_lookup, GivesWhatAScanGives) {

@@ -167,9 +167,7 @@ TEST(DaeHostileSweep, SeededMutationsOfAnExportNeverCrash) {
   const std::string base = read_text(dir.file("base.dae"));
   std::mt19937 rng(20260807);
   const char* replacements[] = {"-1", "2000000000", "0", "99999", "nan", "1e39", "", "#", "detail0", " ", "<"};
-  auto start = std::chrono::steady_clock::now();
-  int runs = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3) && runs < 400) {
+  for (int runs = 0; runs < 300; ++runs) {
     std::string t = base;
     int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
@@ -187,9 +185,7 @@ TEST(DaeHostileSweep, SeededMutationsOfAnExportNeverCrash) {
       write_text("/tmp/hfg2-dae-sweep-failure.dae", t);
       FAIL() << "mutation " << runs << " failed; the document is in /tmp/hfg2-dae-sweep-failure.dae";
     }
-    ++runs;
   }
-  EXPECT_GT(runs, 10);
 }
 
 }  // namespace

@@ -300,9 +300,7 @@ TEST(Hbx, SeededMutationsNeverCrash) {
   ASSERT_EQ(m.save_hbx(d.file("a.hbx"), nullptr), 0);
   std::vector<std::uint8_t> full = read_bytes(d.file("a.hbx"));
   std::mt19937 rng(1234);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int runs = 0;
-  while (std::chrono::steady_clock::now() < deadline && runs < 3000) {
+  for (int run = 0; run < 3000; ++run) {
     std::vector<std::uint8_t> b = full;
     int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
@@ -320,11 +318,9 @@ TEST(Hbx, SeededMutationsNeverCrash) {
       }
       if (b.empty()) break;
     }
-    write_bytes(d.file("m.hbx"), b);
     hfg_file back;
-    int code = back.load_hbx(d.file("m.hbx"), nullptr);
-    EXPECT_TRUE(code >= 0 && code <= 4);
-    ++runs;
+    int code = back.load_hbx_bytes(b.data(), b.size(), nullptr);
+    EXPECT_TRUE(code >= 0 && code <= 4) << "run " << run;
   }
 }
 

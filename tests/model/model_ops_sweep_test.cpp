@@ -169,13 +169,12 @@ void expect_all_finite(const hfg_file& m) {
   ASSERT_TRUE(finite(m.header.mass_center) && std::isfinite(m.header.mass));
 }
 
-using clock_type = std::chrono::steady_clock;
-constexpr double sweep_seconds = 2.0;
+
+// Seeded cases: every run checks the same models.
+constexpr unsigned sweep_cases = 300;
 
 TEST(ModelOpsSweep, FiniteModelsStayFinite) {
-  const auto end = clock_type::now() + std::chrono::duration<double>(sweep_seconds);
-  int rounds = 0;
-  for (unsigned seed = 1; clock_type::now() < end && seed < 3000; ++seed, ++rounds) {
+  for (unsigned seed = 1; seed <= sweep_cases; ++seed) {
     generator g(seed, false);
     hfg_file m = g.model();
     m.transform(g.matrix(), g.vec());
@@ -210,13 +209,10 @@ TEST(ModelOpsSweep, FiniteModelsStayFinite) {
               << "seed " << seed;
     }
   }
-  EXPECT_GT(rounds, 20);
 }
 
 TEST(ModelOpsSweep, HostileValuesNeverCrash) {
-  const auto end = clock_type::now() + std::chrono::duration<double>(sweep_seconds);
-  int rounds = 0;
-  for (unsigned seed = 1; clock_type::now() < end && seed < 3000; ++seed, ++rounds) {
+  for (unsigned seed = 1; seed <= sweep_cases; ++seed) {
     generator g(seed, true);
     hfg_file m = g.model();
     m.transform(g.matrix(), g.vec());
@@ -241,7 +237,6 @@ TEST(ModelOpsSweep, HostileValuesNeverCrash) {
       EXPECT_TRUE(finite(in.offset)) << "seed " << seed;
     }
   }
-  EXPECT_GT(rounds, 20);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "model/text.h"
 
 namespace {
 
@@ -626,3 +627,21 @@ TEST(ModelTransform, RecordTransformsOnTheirOwn) {
 }
 
 }  // namespace
+
+TEST(PathAttachment, ParentNamesWithOrWithoutOneLeadingCharacter) {
+  struct row {
+    const char* parent;
+    const char* name;
+    bool attached;
+  };
+  const row rows[] = {
+      {"turret01a", "turret01a", true}, {"TURRET01A", "turret01a", true},
+      {"Engine", "$Engine", true},      {"$engine", "Engine", true},
+      {"$$Engine", "Engine", false},    {"turret01a", "turret01b", false},
+      {"", "", false},                  {"", "$Engine", false},
+      {"$Engine", "", false},
+      {"Engine2", "$Engine", false},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(path_attached(r.parent, r.name), r.attached) << r.parent << " / " << r.name;
+}

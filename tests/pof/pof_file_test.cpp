@@ -553,10 +553,8 @@ TEST(PofHostile, EveryTruncationKeepsTheChunksBeforeTheCut) {
 TEST(PofHostile, SeededMutationsStayBounded) {
   std::vector<std::uint8_t> full = saved(pof_fixture::make_full_pof());
   std::mt19937 rng(20240601);
-  auto start = std::chrono::steady_clock::now();
-  int runs = 0;
   const std::int32_t specials[] = {-1, 0, 0x7fffffff, static_cast<std::int32_t>(0x80000000), 1, 255};
-  while (runs < 4000 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+  for (int run = 0; run < 2000; ++run) {
     std::vector<std::uint8_t> m = full;
     int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
@@ -580,9 +578,7 @@ TEST(PofHostile, SeededMutationsStayBounded) {
     p.load(m);
     std::vector<std::uint8_t> again;
     p.save(again);
-    ++runs;
   }
-  EXPECT_GT(runs, 100);
 }
 
 TEST(PofTranslate, NegatesXBothWaysAndKeepsZeroPositive) {

@@ -52,28 +52,55 @@ int vp_archive::read_directory() {
   unsigned char head[header_size] = {};
   in.read(reinterpret_cast<char*>(head), header_size);
   std::size_t got = static_cast<std::size_t>(in.gcount());
-  std::memcpy(header.signature, head, 4);
-  if (got < 4) return status_ = vp_bad_signature;
+  std::uint64_t wanted = 0;
+  int status = parse_header(head, got, file_size, wanted);
+  if (status < 0) return status_ = status;
+  // Only the records the header's clipped count covers are read.
+  std::vector<unsigned char> records(static_cast<std::size_t>(wanted * record_size));
+  in.seekg(static_cast<std::streamoff>(header.directory_offset), std::ios::beg);
+  if (!records.empty()) in.read(reinterpret_cast<char*>(records.data()), static_cast<std::streamsize>(records.size()));
+  std::size_t have = in ? records.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  parse_records(records.data(), have, wanted);
+  return status_ = count();
+}
+
+int vp_archive::read_directory(const std::uint8_t* data, std::size_t size) {
+  entries.clear();
+  header = vp_header();
+  std::uint64_t wanted = 0;
+  int status = parse_header(data, std::min<std::size_t>(size, header_size), size, wanted);
+  if (status < 0) return status_ = status;
+  std::size_t offset = static_cast<std::size_t>(header.directory_offset);
+  if (offset <= size) parse_records(data + offset, size - offset, wanted);
+  return status_ = count();
+}
+
+int vp_archive::parse_header(const unsigned char* head, std::size_t got, std::uint64_t file_size,
+                             std::uint64_t& wanted) {
+  wanted = 0;
+  if (got > 0) std::memcpy(header.signature, head, std::min<std::size_t>(got, 4));
+  if (got < 4) return vp_bad_signature;
   for (int k = 0; k < 4; ++k)
-    if ((head[k] | 0x20) != static_cast<unsigned char>("vpvp"[k])) return status_ = vp_bad_signature;
-  if (got < header_size) return status_ = vp_damaged;
+    if ((head[k] | 0x20) != static_cast<unsigned char>("vpvp"[k])) return vp_bad_signature;
+  if (got < header_size) return vp_damaged;
   header.version = get_i32(head + 4);
   header.directory_offset = get_i32(head + 8);
   header.entry_count = get_i32(head + 12);
-  if (header.version != 2) return status_ = vp_bad_version;
-  if (header.directory_offset < 0 || header.entry_count < 0) return status_ = vp_damaged;
-
+  if (header.version != 2) return vp_bad_version;
+  if (header.directory_offset < 0 || header.entry_count < 0) return vp_damaged;
   // Only records that lie wholly inside the file can be read, whatever the
   // header claims; this bounds the allocation by the file's own size.
   std::uint64_t offset = static_cast<std::uint64_t>(header.directory_offset);
   std::uint64_t fit = offset <= file_size ? (file_size - offset) / record_size : 0;
-  std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(header.entry_count), fit);
-  in.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-  entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, 1u << 16)));
-  for (std::uint64_t k = 0; k < wanted && in; ++k) {
-    unsigned char rec[record_size];
-    in.read(reinterpret_cast<char*>(rec), record_size);
-    if (static_cast<std::size_t>(in.gcount()) != record_size) break;
+  wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(header.entry_count), fit);
+  return 0;
+}
+
+void vp_archive::parse_records(const unsigned char* records, std::size_t size, std::uint64_t wanted) {
+  std::uint64_t whole = std::min<std::uint64_t>(wanted, size / record_size);
+  entries.reserve(static_cast<std::size_t>(whole));
+  for (std::uint64_t k = 0; k < whole; ++k) {
+    const unsigned char* rec = records + k * record_size;
     vp_entry e;
     e.offset = get_i32(rec);
     e.size = get_i32(rec + 4);
@@ -82,7 +109,6 @@ int vp_archive::read_directory() {
     e.timestamp = get_i32(rec + 40);
     entries.push_back(std::move(e));
   }
-  return status_ = count();
 }
 
 std::string vp_archive::entry_name(int i) const {
@@ -107,17 +133,22 @@ int vp_archive::find_exact(const std::string& name) const {
   return -1;
 }
 
+bool vp_archive::entry_range(int i, std::uint64_t file_size, std::uint64_t& begin, std::uint64_t& size) const {
+  const vp_entry& e = entries[static_cast<std::size_t>(i)];
+  if (e.offset < 0 || e.size < 0) return false;
+  begin = static_cast<std::uint64_t>(e.offset);
+  size = static_cast<std::uint64_t>(e.size);
+  return begin <= file_size && size <= file_size - begin;
+}
+
 int vp_archive::read_entry(int i, std::vector<char>& buffer) const {
   std::ifstream in;
   std::uint64_t file_size = 0;
   if (!open_raw(path, in, file_size)) return vp_entry_cannot_open;
   buffer.clear();
   if (i < 0 || i >= count()) return vp_entry_bad_index;
-  const vp_entry& e = entries[static_cast<std::size_t>(i)];
-  if (e.offset < 0 || e.size < 0) return vp_entry_damaged;
-  std::uint64_t begin = static_cast<std::uint64_t>(e.offset);
-  std::uint64_t size = static_cast<std::uint64_t>(e.size);
-  if (begin > file_size || size > file_size - begin) return vp_entry_damaged;
+  std::uint64_t begin = 0, size = 0;
+  if (!entry_range(i, file_size, begin, size)) return vp_entry_damaged;
   buffer.resize(static_cast<std::size_t>(size));
   in.seekg(static_cast<std::streamoff>(begin), std::ios::beg);
   if (size) in.read(buffer.data(), static_cast<std::streamsize>(size));
@@ -126,7 +157,16 @@ int vp_archive::read_entry(int i, std::vector<char>& buffer) const {
     buffer.clear();
     return vp_entry_damaged;
   }
-  return e.size;
+  return static_cast<int>(size);
+}
+
+int vp_archive::read_entry(int i, const std::uint8_t* data, std::size_t data_size, std::vector<char>& buffer) const {
+  buffer.clear();
+  if (i < 0 || i >= count()) return vp_entry_bad_index;
+  std::uint64_t begin = 0, size = 0;
+  if (!entry_range(i, data_size, begin, size)) return vp_entry_damaged;
+  buffer.assign(data + begin, data + begin + size);
+  return static_cast<int>(size);
 }
 
 bool vp_archive::extract(const std::string& archive_path, const std::string& entry_name,

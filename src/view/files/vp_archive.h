@@ -64,6 +64,8 @@ class vp_archive {
   // A directory cut short by the end of the file keeps the entries read
   // completely; a count larger than the file can hold is clipped.
   int read_directory();
+  // The same for an archive held whole in memory (the path is not used).
+  int read_directory(const std::uint8_t* data, std::size_t size);
   // What the last read_directory returned.
   int directory_status() const { return status_; }
 
@@ -85,6 +87,8 @@ class vp_archive {
   // vp_entry_damaged. On vp_entry_cannot_open the buffer is left alone;
   // on every other failure it is empty.
   int read_entry(int i, std::vector<char>& buffer) const;
+  // The same from the archive's bytes in memory (never vp_entry_cannot_open).
+  int read_entry(int i, const std::uint8_t* data, std::size_t size, std::vector<char>& buffer) const;
 
   // Copies the entry named entry_name (find_exact) of the archive at
   // archive_path into out_path, which is replaced only once the whole entry
@@ -98,6 +102,14 @@ class vp_archive {
   std::string path;
 
  private:
+  // Reads the 16 header bytes (got of them present) into `header`: a
+  // negative code, or 0 and the number of directory records that fit.
+  int parse_header(const unsigned char* head, std::size_t got, std::uint64_t file_size, std::uint64_t& wanted);
+  // Appends the whole records among the first `wanted` of `records`.
+  void parse_records(const unsigned char* records, std::size_t size, std::uint64_t wanted);
+  // Where entry i's data lies; false when outside a file of file_size bytes.
+  bool entry_range(int i, std::uint64_t file_size, std::uint64_t& begin, std::uint64_t& size) const;
+
   int status_ = vp_cannot_open;
 };
 

@@ -301,6 +301,20 @@ TEST(find_texture_in_archive, reports_an_unreadable_hit_with_a_negative_size) {
 void exercise(const std::string& path, std::uint64_t file_size) {
   vp_archive a(path);
   ASSERT_LE(static_cast<std::uint64_t>(a.count()) * 44, file_size);
+  // The same bytes read from memory give the same directory and entries.
+  std::vector<std::uint8_t> bytes = read_bytes(path);
+  vp_archive m;
+  ASSERT_EQ(m.read_directory(bytes.data(), bytes.size()), a.directory_status());
+  ASSERT_EQ(m.count(), a.count());
+  for (int i = -1; i <= a.count(); ++i) {
+    if (i >= 0 && i < a.count()) {
+      ASSERT_EQ(m.entries[static_cast<std::size_t>(i)].name, a.entries[static_cast<std::size_t>(i)].name);
+      ASSERT_EQ(m.entries[static_cast<std::size_t>(i)].offset, a.entries[static_cast<std::size_t>(i)].offset);
+    }
+    std::vector<char> from_file, from_memory;
+    ASSERT_EQ(m.read_entry(i, bytes.data(), bytes.size(), from_memory), a.read_entry(i, from_file)) << i;
+    ASSERT_EQ(from_memory, from_file) << i;
+  }
   a.find(-1, "*.dds");
   a.find_exact("hull01.dds");
   for (int i = -1; i <= a.count(); ++i) {
@@ -329,9 +343,7 @@ TEST(vp_archive_sweep, seeded_mutations_fail_cleanly) {
   temp_dir dir;
   std::vector<std::uint8_t> good = nested_archive().build();
   std::mt19937 rng(20261226);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int rounds = 0;
-  while (std::chrono::steady_clock::now() < deadline && rounds < 3000) {
+  for (int round = 0; round < 2000; ++round) {
     std::vector<std::uint8_t> m = good;
     int edits = 1 + static_cast<int>(rng() % 6);
     for (int e = 0; e < edits; ++e) {
@@ -347,9 +359,8 @@ TEST(vp_archive_sweep, seeded_mutations_fail_cleanly) {
     }
     write_bytes(dir.file("m.vp"), m);
     exercise(dir.file("m.vp"), m.size());
-    ++rounds;
+    if (::testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GT(rounds, 50);
 }
 
 }  // namespace

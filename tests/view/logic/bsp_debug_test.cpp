@@ -147,8 +147,7 @@ TEST(BspDebug, TruncationsAndMutationsStayInside) {
     bsp_debug_walk(cut.data(), cut.size(), 0, s);
   }
   std::mt19937 rng(1234);
-  auto t0 = std::chrono::steady_clock::now();
-  for (int round = 0; round < 20000 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2); ++round) {
+  for (int round = 0; round < 20000; ++round) {
     std::vector<std::uint8_t> m = good.b;
     int flips = 1 + static_cast<int>(rng() % 6);
     for (int k = 0; k < flips; ++k) m[rng() % m.size()] = static_cast<std::uint8_t>(rng());
