@@ -12,8 +12,6 @@
 #include "model/hfg_file.h"
 #include "model/io/byte_cursor.h"
 
-namespace {
-
 void ensure_image_library() {
   static bool done = false;
   if (done) return;
@@ -24,6 +22,8 @@ void ensure_image_library() {
   ilEnable(IL_ORIGIN_SET);
   ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
 }
+
+namespace {
 
 // Images larger than this are refused rather than decoded.
 const std::size_t kMaxImageBytes = std::size_t(256) << 20;

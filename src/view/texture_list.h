@@ -58,6 +58,10 @@ class texture_list {
   bool aborted_ = false;
 };
 
+// Initialises the image library once (origin upper left); later calls do
+// nothing. The application calls it at start-up, the loaders before use.
+void ensure_image_library();
+
 // Loads one image file into a square OpenGL texture; -1 when it cannot.
 int load_image_file(const std::string& path);
 // The same from bytes of the given image-library type.
