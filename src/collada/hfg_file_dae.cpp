@@ -8,7 +8,7 @@ int hfg_file::load_dae(const std::string& path, AsyncProgress* progress, bool mi
                        bool mirror_z, warning_sink* warnings) {
   DAEHandler handler(path, this, progress, mirror_x, mirror_y, mirror_z, warnings);
   int result = handler.populate_model();
-  repair_parents(warnings);
+  check_references(warnings);
   return result;
 }
 

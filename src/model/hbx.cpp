@@ -496,7 +496,7 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
   active_subobject = 0;
   highlighted_texture = -1;
   highlight_active = false;
-  repair_parents(warnings);
+  check_references(warnings);
 
   if (progress) {
     progress->increment();

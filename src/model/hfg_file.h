@@ -160,6 +160,15 @@ class hfg_file {
   // loader calls it; returns the number of repairs.
   int repair_parents(warning_sink* warnings = nullptr);
 
+  // Checks, in one pass, every index the records hold against the lists it
+  // names and repairs what names nothing (a subobject reference becomes -1,
+  // a list entry is dropped, a parent cycle is cut, a texture that does not
+  // exist becomes none), and drops the polygons, shield triangles and
+  // insignia faces that hold a number that is not finite. Each repair goes
+  // to `warnings` (the first 40, then their count). Every loader runs it
+  // last; returns the number of repairs.
+  int check_references(warning_sink* warnings = nullptr);
+
   // Every reader has a file entry point and, below it, one that parses the
   // bytes of a whole file from memory (what the file entry point hands on
   // after reading the file); both give the same result codes.

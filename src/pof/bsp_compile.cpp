@@ -290,16 +290,29 @@ std::size_t pack_bsp_tree(const bsp_node_ptr& node, std::size_t offset, std::vec
 
 // The whole block ------------------------------------------------------------
 
+bool polygon_is_finite(const hfg_polygon& p) {
+  auto finite = [](const vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(p.normal)) return false;
+  for (const hfg_polygon_vertex& v : p.verts)
+    if (!finite(v.point) || !finite(v.normal)) return false;
+  return true;
+}
+
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
-                                   vector3d& box_min) {
+                                   vector3d& box_min, int texture_count) {
   bsp_block_result out;
   // A polygon of fewer than three corners has no face to draw or collide
   // with, and readers drop such records: it is left out of the block.
   std::vector<hfg_polygon> polygons;
   polygons.reserve(model_polygons.size());
+  // One that is not finite equals no point of the set, so its records would
+  // name points and normals that do not exist.
   for (const hfg_polygon& p : model_polygons)
-    if (p.verts.size() >= 3) polygons.push_back(p);
+    if (p.verts.size() >= 3 && polygon_is_finite(p)) polygons.push_back(p);
     else ++out.dropped;
+  if (texture_count >= 0)
+    for (hfg_polygon& p : polygons)
+      if (p.texture < -1 || p.texture >= texture_count) p.texture = -1;
   bsp_point_set points;
   for (hfg_polygon& p : polygons) {
     p.normal = pof_translate(p.normal);

@@ -356,3 +356,79 @@ TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
 }
 
 }  // namespace
+
+// References that name nothing are repaired once the file is read, each
+// with its warning, as every loader does it.
+TEST(HbxReferences, WhatNamesNothingIsRepairedWithAWarningEach) {
+  hfg_file m;
+  collecting_warning_sink w;
+  ASSERT_EQ(m.load_hbx(std::string(HFG2_TEST_DATA) + "/bad_references.hbx", nullptr, &w), hbx_load_ok);
+  EXPECT_EQ(w.items(), (std::vector<std::string>{
+                           "The detail level list named subobject 99, which does not exist; it was dropped.",
+                           "The debris list named subobject -5, which does not exist; it was dropped.",
+                           "The debris list named subobject 7, which does not exist; it was dropped.",
+                           "Eye point 0 named subobject 77, which does not exist; it now names none.",
+                           "Turret 0 named subobject 50, which does not exist; it now names none.",
+                           "Turret 0 named subobject 60, which does not exist; it now names none.",
+                           "Glow bank 0 named subobject 40, which does not exist; it now names none.",
+                           "Dock 0 named path 9, which does not exist; it was dropped.",
+                           "Dock 0 named path -3, which does not exist; it was dropped.",
+                       }));
+  EXPECT_EQ(m.header.detail_levels, std::vector<int>{0});
+  EXPECT_TRUE(m.header.debris.empty());
+  EXPECT_EQ(m.eyes[0].parent_subobject, -1);
+  EXPECT_EQ(m.turrets[0].base_subobject, -1);
+  EXPECT_EQ(m.turrets[0].arm_subobject, -1);
+  EXPECT_EQ(m.glow_banks[0].parent_subobject, -1);
+  EXPECT_EQ(m.docks[0].paths, std::vector<int>{0});
+  // Checked again, the model holds nothing more to repair.
+  collecting_warning_sink again;
+  EXPECT_EQ(m.check_references(&again), 0);
+  EXPECT_TRUE(again.items().empty());
+}
+
+TEST(HbxReferences, TexturesPastTheListAndNumbersThatAreNotFinite) {
+  hfg_file m;
+  collecting_warning_sink w;
+  ASSERT_EQ(m.load_hbx(std::string(HFG2_TEST_DATA) + "/bad_values.hbx", nullptr, &w), hbx_load_ok);
+  EXPECT_EQ(w.items(),
+            (std::vector<std::string>{
+                "Subobject 0 (\"hull\"): 2 polygons named textures that do not exist; they are now untextured.",
+                "Subobject 0 (\"hull\"): 2 polygons with a corner or normal that is not a finite number were dropped.",
+                "1 shield triangles with a corner or normal that is not a finite number were dropped.",
+            }));
+  ASSERT_EQ(m.subobjects[0].polygons.size(), 3u);
+  EXPECT_EQ(m.subobjects[0].polygons[0].texture, 0);
+  EXPECT_EQ(m.subobjects[0].polygons[1].texture, -1);  // was 32767 of 3
+  EXPECT_EQ(m.subobjects[0].polygons[2].texture, -1);  // was -7
+  EXPECT_EQ(m.shield_triangles.size(), 1u);
+}
+
+TEST(HbxReferences, RepairsAreCappedAndCachedBytesOfARepairedSubobjectAreNotReused) {
+  hfg_file m;
+  m.add_texture("t");
+  m.add_subobject();
+  m.add_subobject();
+  for (int i = 0; i < 50; ++i) m.header.detail_levels.push_back(100 + i);
+  hfg_polygon p;
+  p.texture = 3;
+  p.verts.resize(3);
+  m.subobjects[1].polygons = {p};
+  m.bsp_cache_valid = true;
+  m.bsp_cache[0].changed = m.bsp_cache[1].changed = false;
+  m.active_subobject = 9;
+  collecting_warning_sink w;
+  EXPECT_EQ(m.check_references(&w), 51);
+  std::vector<std::string> items = w.items();
+  ASSERT_EQ(items.size(), 41u);
+  EXPECT_EQ(items[39], "The detail level list named subobject 139, which does not exist; it was dropped.");
+  EXPECT_EQ(items[40], "... and 11 more repairs.");
+  EXPECT_FALSE(m.bsp_cache[0].changed);
+  EXPECT_TRUE(m.bsp_cache[1].changed);
+  EXPECT_TRUE(m.bsp_cache_valid);
+  EXPECT_EQ(m.active_subobject, 0);
+  // A cache that does not stand for every subobject is no cache.
+  m.bsp_cache.pop_back();
+  m.check_references(nullptr);
+  EXPECT_FALSE(m.bsp_cache_valid);
+}

@@ -301,6 +301,7 @@ TEST(PofExport, EmptyInfoStringsDoNotCutOffTheRest) {
 
 TEST(PofExport, WeaponBanksAndTurretsSplitByType) {
   hfg_file m = empty_model();
+  for (int i = 0; i < 5; ++i) m.add_subobject(nullptr);  // the turret's base and arm exist
   int types[] = {0, 1, 0, 5};
   for (int i = 0; i < 4; ++i) {
     hfg_slot bank;
