@@ -12,5 +12,6 @@ enum hbx_load_result {
 
 enum hbx_save_result {
   hbx_save_ok = 0,
-  hbx_save_cannot_write = 1,
+  hbx_save_cannot_write = 1,  // the file could not be created
+  hbx_save_write_failed = 2,  // it was created, but writing it failed
 };

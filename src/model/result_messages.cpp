@@ -76,6 +76,7 @@ std::string save_result_message(model_format f, int code) {
   switch (f) {
     case model_format::hbx:
       if (code == hbx_save_cannot_write) return "Could not open file for writing";
+      if (code == hbx_save_write_failed) return "Could not write file";
       break;
     case model_format::pof:
       if (code == pof_save_failed) return "POF Save Failed";

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"debris*\")."},
         msg_case{true, model_format::cob, 5, "No error message exists for this error, bitch at veldo!"},
         msg_case{false, model_format::hbx, hbx_save_cannot_write, "Could not open file for writing"},
+        msg_case{false, model_format::hbx, hbx_save_write_failed, "Could not write file"},
         msg_case{false, model_format::pof, pof_save_compile_error, "BSP Compilation Error Occured"},
         msg_case{false, model_format::cob, cob_save_failed, "COB Save Failed"},
         msg_case{false, model_format::dae, dae_save_failed, "Collada Save Failed"},
