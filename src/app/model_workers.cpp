@@ -92,7 +92,15 @@ void show_unsupported(const worker_options& o) {
   show_box(o, wxGetTranslation("Error"), wxGetTranslation(unsupported_format_message));
 }
 
-// One box for everything the converter reported, after it has run.
+void record_failure(AsyncProgress& progress, int code, const std::string& message) {
+  progress.set_error_code(code);
+  progress.set_error();
+  progress.set_message(code == converter_not_built ? std::string(converter_not_built_message) : message);
+}
+
+}  // namespace
+
+// One box for everything a converter or a model check reported, after it has run.
 void show_warnings(const worker_options& o, const collecting_warning_sink& sink) {
   std::vector<std::string> items = sink.items();
   // The sink's own closing count is folded into the box's.
@@ -109,14 +117,6 @@ void show_warnings(const worker_options& o, const collecting_warning_sink& sink)
     text += "\n... and " + std::to_string(more) + " more";
   show_box(o, wxGetTranslation("Message"), wxString::FromUTF8(text));
 }
-
-void record_failure(AsyncProgress& progress, int code, const std::string& message) {
-  progress.set_error_code(code);
-  progress.set_error();
-  progress.set_message(code == converter_not_built ? std::string(converter_not_built_message) : message);
-}
-
-}  // namespace
 
 const model_converters& default_converters() {
   static const model_converters c = make_default_converters();

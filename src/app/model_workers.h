@@ -61,6 +61,11 @@ struct worker_options {
   int start_delay_ms = 1000;
 };
 
+// One box, through the options' relay, listing what `sink` collected (the
+// first few, then how many more); nothing when it is empty. On the GUI
+// thread the box is shown at once.
+void show_warnings(const worker_options& options, const collecting_warning_sink& sink);
+
 // The synchronous bodies of the workers, without the start delay and
 // without finish: the model, the file and the channel as the workers use
 // them.

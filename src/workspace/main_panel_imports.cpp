@@ -112,6 +112,11 @@ void main_panel::import_non_subobject_data(const std::string& path) {
   hfg_file other;
   if (load_model_sync(path, &other) && host) {
     replace_non_subobject_data(model_, other);
+    // The other file's lists may name subobjects and paths this model lacks:
+    // the check every loader runs repairs them, and says what it changed.
+    collecting_warning_sink warnings;
+    model_.check_references(&warnings);
+    show_warnings(owner_.get_worker_options(), warnings);
     host->load_from_model(&model_);
     finish_model_command();
   }
