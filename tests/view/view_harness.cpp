@@ -1,50 +1,8 @@
 #include "view_harness.h"
 
-#include <wx/evtloop.h>
-#include <wx/utils.h>
+#include "support/gui_harness.h"
 
-#include <chrono>
-#include <thread>
-
-namespace {
-
-class test_app : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-class wx_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "view_test";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new test_app);
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display (run under xvfb-run)";
-    ASSERT_TRUE(wxTheApp->CallOnInit());
-    // A failed toolkit assertion would open a dialog and block the run.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-      ADD_FAILURE() << "wx assertion " << cond.utf8_str() << " " << msg.utf8_str() << " at " << file.utf8_str()
-                    << ":" << line;
-    });
-    wxImage::AddHandler(new wxPNGHandler);
-  }
-  void TearDown() override { wxEntryCleanup(); }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new wx_environment);
-
-}  // namespace
-
-void ViewTest::pump(int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  do {
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase::GetActive()) wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-    else wxYield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  } while (std::chrono::steady_clock::now() < end);
-}
+void ViewTest::pump(int ms) { gui_test::pump(ms); }
 
 void ViewTest::SetUp() {
   old_reporter = set_gl_error_reporter([this](const std::string&, const std::string& text) { gl_errors.push_back(text); });
