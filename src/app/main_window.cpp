@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>

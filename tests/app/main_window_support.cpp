@@ -1,5 +1,6 @@
 #include "main_window_support.h"
 
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 

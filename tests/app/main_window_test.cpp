@@ -3,9 +3,11 @@
 // recording main panel, or on the stand-in panel with the real converters.
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
 #include <wx/toolbar.h>
@@ -158,9 +160,9 @@ TEST_F(MainWindowTest, MenusHoldTheirLabelsHelpAndEnabling) {
       {wxID_SAVEAS, nullptr, "", true},
       {ID_GLOBAL_IMPORT, "Global &Import", "Import All Non-Subobject Data From Another Model", true},
       {wxID_EXIT, nullptr, "", true},
-      {wxID_UNDO, "&Undo\tCtrl+Z", "Undoes the last major edit", false},
-      {wxID_REDO, "&Redo\tCtrl+Y", "Undoes the last undo", false},
-      {ID_IMPORT_GEOMETRY, "&Import Geometry\tCtrl+I", "Imports Geometry into currently loaded model", true},
+      {wxID_UNDO, "&Undo\tCTRL+z", "Undoes the last major edit", false},
+      {wxID_REDO, "&Redo\tCTRL+y", "Undoes the last undo", false},
+      {ID_IMPORT_GEOMETRY, "&Import Geometry\tCTRL+i", "Imports Geometry into currently loaded model", true},
       {ID_VIEW_TOP, "&Top", "View from the top of the model", true},
       {ID_VIEW_BOTTOM, "&Bottom", "View from the bottom of the model", true},
       {ID_VIEW_LEFT, "&Left", "View from the left of the model", true},
@@ -170,25 +172,27 @@ TEST_F(MainWindowTest, MenusHoldTheirLabelsHelpAndEnabling) {
       {ID_VIEW_RESET, "Re&set", "Set the view back to it's default position", true},
       {wxID_PREFERENCES, nullptr, "HFG2 Program Preferences", true},
       {ID_QUERY_OPENGL, "&Query OpenGL", "Information about your Open GL Version", true},
-      {ID_ADD_LIST, "Add &List\tCtrl+Shift+L", "Adds a new high level list of data, i.e. a new thruster bank", true},
-      {ID_ADD_ITEM, "&Add Item\tCtrl+Shift+I", "Adds new low level data, i.e. a new thruster point", true},
-      {ID_COPY_LIST, "Copy List\tCtrl+L", "Copies current high level list of data", true},
+      {ID_ADD_LIST, "Add &List\tCTRL+SHIFT+L", "Adds a new high level list of data, i.e. a new thruster bank", true},
+      {ID_ADD_ITEM, "&Add Item\tCTRL+SHIFT+I", "Adds new low level data, i.e. a new thruster point", true},
+      {ID_COPY_LIST, "Copy List\tCTRL+L", "Copies current high level list of data", true},
       {ID_COPY_ITEM, "&Copy Item", "Copies current low level data", true},
-      {ID_DELETE_LIST, "Delete List\tCtrl+Alt+Shift+L", "Copies current high level list of data", true},
-      {ID_DELETE_ITEM, "&Delete Item\tCtrl+Alt+Shift+I", "Copies current low level data", true},
-      {ID_PREVIOUS_ITEM, "&Previous Item\tEnd", "Move selection to the item preceding the currently selected one", true},
-      {ID_NEXT_ITEM, "&Next Item\tHome", "Move selection to the item following the currently selected one", true},
-      {ID_PREVIOUS_LIST, "Previous List\tPgDn", "Move selection to the list preceding the currently selected one", true},
-      {ID_NEXT_LIST, "Next List\tPgUp", "Move selection to the list following the currently selected one", true},
+      {ID_DELETE_LIST, "Delete List\tCTRL+ALT+SHIFT+L", "Copies current high level list of data", true},
+      {ID_DELETE_ITEM, "&Delete Item\tCTRL+ALT+SHIFT+I", "Copies current low level data", true},
+      {ID_PREVIOUS_ITEM, "&Previous Item\tEND", "Move selection to the item preceding the currently selected one", true},
+      {ID_NEXT_ITEM, "&Next Item\tHOME", "Move selection to the item following the currently selected one", true},
+      {ID_PREVIOUS_LIST, "Previous List\tPGDN", "Move selection to the list preceding the currently selected one", true},
+      {ID_NEXT_LIST, "Next List\tPGUP", "Move selection to the list following the currently selected one", true},
       {ID_PURGE_BSP_CACHE, "Purge BSP Cache", "Purges the BSP cache on a model if a recompile needs to be forced.", true},
       {ID_CALCULATE_SMOOTHING, "Calculate Smoothing Data", "Attempts to reverse engineer facet/smooth/autofacet data", true},
   };
   for (const menu_row& r : rows) {
     wxMenuItem* item = bar->FindItem(r.id);
     ASSERT_NE(item, nullptr) << r.id;
-    if (r.label) EXPECT_EQ(item->GetItemLabel(), r.label) << r.id;
+    if (r.label) EXPECT_EQ(std::string(item->GetItemLabel().utf8_str()), r.label) << r.id;
     else EXPECT_EQ(item->GetItemLabelText(), wxStripMenuCodes(wxGetStockLabel(r.id))) << r.id;
-    EXPECT_EQ(item->GetHelp(), r.help) << r.id;
+    // A stock item without help of its own shows the toolkit's stock help.
+    const wxString help = !r.label && !*r.help ? wxGetStockHelpString(r.id) : wxString::FromUTF8(r.help);
+    EXPECT_EQ(std::string(item->GetHelp().utf8_str()), std::string(help.utf8_str())) << r.id;
     EXPECT_EQ(item->IsEnabled(), r.enabled) << r.id;
   }
   // The File menu's order: New, Open, Save, Save As, -, Global Import, -, Recent Files, -, Exit.
@@ -661,13 +665,13 @@ TEST(MainWindowOpen, CommandsWaitForASlowOpenAndCloseAfterIt) {
   w->open_file(utf8(temp_folder() + "/slow.hbx"), true);
   ASSERT_TRUE(w->get_workers().busy());
   update_ui(*w);
-  for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, ID_GLOBAL_IMPORT, ID_IMPORT_GEOMETRY,
+  for (int id : std::vector<int>{wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, ID_GLOBAL_IMPORT, ID_IMPORT_GEOMETRY,
                  wxID_PREFERENCES, ID_VIEW_TOP, ID_PURGE_BSP_CACHE, ID_CALCULATE_SMOOTHING, ID_RENDER_SOLID})
     EXPECT_FALSE(w->GetMenuBar()->FindItem(id) ? w->GetMenuBar()->IsEnabled(id) : w->tool_bar->GetToolEnabled(id))
         << id;
   EXPECT_FALSE(w->tool_bar->GetToolEnabled(ID_RENDER_SOLID));
-  for (int id : {wxID_EXIT, ID_QUERY_OPENGL}) EXPECT_TRUE(w->GetMenuBar()->IsEnabled(id)) << id;
-  for (int id : {ID_PLANE_XY, ID_LOCK_X, ID_PERSPECTIVE, ID_GRID}) EXPECT_TRUE(w->tool_bar->GetToolEnabled(id)) << id;
+  for (int id : std::vector<int>{wxID_EXIT, ID_QUERY_OPENGL}) EXPECT_TRUE(w->GetMenuBar()->IsEnabled(id)) << id;
+  for (int id : std::vector<int>{ID_PLANE_XY, ID_LOCK_X, ID_PERSPECTIVE, ID_GRID}) EXPECT_TRUE(w->tool_bar->GetToolEnabled(id)) << id;
   enable_undo_command(true);
   update_ui(*w);
   EXPECT_FALSE(w->GetMenuBar()->IsEnabled(wxID_UNDO));
