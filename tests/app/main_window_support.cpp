@@ -1,5 +1,6 @@
 #include "main_window_support.h"
 
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -154,7 +155,19 @@ int dialog_answerer::Enter(wxDialog* dialog) {
   return other ? other(dialog) : wxID_CANCEL;
 }
 
+void ensure_event_loop() {
+  // The program runs inside its main loop. Without an active loop a
+  // progress dialog makes a temporary one and deletes it with itself, which
+  // may happen inside a yield on that very loop.
+  static wxGUIEventLoop* loop = nullptr;
+  if (!wxEventLoopBase::GetActive()) {
+    if (!loop) loop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(loop);
+  }
+}
+
 HFG2_MainWindow* make_window(main_panel_factory factory) {
+  ensure_event_loop();
   if (!factory)
     factory = [](wxWindow* parent, main_panel_host& host) -> main_panel_interface* {
       return new recording_panel(parent, host);

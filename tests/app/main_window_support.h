@@ -123,6 +123,9 @@ class dialog_answerer : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
+// Makes an event loop active for the rest of the run, as the program's
+// main loop is (make_window does it).
+void ensure_event_loop();
 // A shown main window on the recording panel (or the factory given).
 HFG2_MainWindow* make_window(main_panel_factory factory = main_panel_factory());
 // Closes it without questions (a forced close) and lets it go.

@@ -565,6 +565,7 @@ main_panel_factory stand_in() {
 }
 
 HFG2_MainWindow* real_window() {
+  ensure_event_loop();
   main_panel_factory old = set_main_panel_factory(stand_in());
   worker_options o;
   o.requests = nullptr;
@@ -656,6 +657,7 @@ TEST(MainWindowOpen, CommandsWaitForASlowOpenAndCloseAfterIt) {
     std::lock_guard<std::mutex> lock(stubs().mutex);
     stubs().hold_loads = true;
   }
+  ensure_event_loop();
   main_panel_factory old = set_main_panel_factory(stand_in());
   wxWeakRef<HFG2_MainWindow> w(new HFG2_MainWindow(stub_options()));
   set_main_panel_factory(old);
