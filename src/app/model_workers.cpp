@@ -61,14 +61,15 @@ model_converters make_default_converters() {
   c.save_cob = [](hfg_file&, const std::string&, AsyncProgress*, float) { return converter_not_built; };
 #endif
 #ifdef HFG2_HAVE_COLLADA
-  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool x, bool y, bool z, warning_sink* w) {
-    return m.load_dae(p, pr, x, y, z, w);
+  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool x, bool y, bool z, bool f,
+                  warning_sink* w) {
+    return m.load_dae(p, pr, x, y, z, w, f);
   };
   c.save_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, int h, int ph) {
     return m.save_dae(p, pr, h, ph);
   };
 #else
-  c.load_dae = [](hfg_file&, const std::string&, AsyncProgress*, bool, bool, bool, warning_sink*) {
+  c.load_dae = [](hfg_file&, const std::string&, AsyncProgress*, bool, bool, bool, bool, warning_sink*) {
     return converter_not_built;
   };
   c.save_dae = [](hfg_file&, const std::string&, AsyncProgress*, int, int) { return converter_not_built; };
@@ -133,7 +134,7 @@ void run_open(hfg_file& model, const std::string& path, AsyncProgress& progress,
       code = c.load_cob(model, path, &progress, static_cast<float>(o.cob_scale), o.use_geometry_filter, &warnings);
       break;
     case model_format::dae:
-      code = c.load_dae(model, path, &progress, o.mirror_x, o.mirror_y, o.mirror_z, &warnings);
+      code = c.load_dae(model, path, &progress, o.mirror_x, o.mirror_y, o.mirror_z, o.use_geometry_filter, &warnings);
       break;
     case model_format::none: break;
   }

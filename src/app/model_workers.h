@@ -36,7 +36,8 @@ struct model_converters {
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, warning_sink*)> load_pof;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, float scale, bool use_filter, warning_sink*)>
       load_cob;
-  std::function<int(hfg_file&, const std::string&, AsyncProgress*, bool mx, bool my, bool mz, warning_sink*)>
+  std::function<int(hfg_file&, const std::string&, AsyncProgress*, bool mx, bool my, bool mz, bool use_filter,
+                    warning_sink*)>
       load_dae;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*)> save_hbx;
   // compile_error: whether the BSP compiler flagged a subobject in this save.

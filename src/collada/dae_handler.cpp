@@ -8,6 +8,8 @@
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
+#include "collada/dae_xml.h"
+#include "model/polygon_filter.h"
 
 namespace {
 
@@ -210,8 +212,15 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   // which the XML parser then reports.
   // The document gets a fixed name of its own: a file name with blanks or
   // a "#" is no URI, and references are resolved inside the document only.
+  // A text that is not well-formed is refused before the DOM sees it.
+  xml_.reset(new dae_xml_index);
+  if (!xml_->parse(text)) {
+    warn("Could not open file: not well-formed XML at " + xml_->problem());
+    return;
+  }
   root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
+  xml_->attach(root_);
   raw_image_paths_ = raw_image_paths(text);
   daeElement* up = dae_descendant(root_, "up_axis");
   if (up) {
@@ -369,22 +378,49 @@ daeElement* DAEHandler::resolve(const std::string& reference) {
     if (!reference.empty()) warn("Reference \"" + quoted_excerpt(reference) + "\" does not point into this document");
     return nullptr;
   }
+  if (!root_) return nullptr;
+  // The fragment is a URI's: its %XX escapes stand for the bytes of the id
+  // as the XML holds it. An id that itself holds "%20" is found as written.
+  const std::string fragment = reference.substr(1);
+  const std::string decoded = dae_percent_decode(fragment);
+  if (xml_) {
+    if (daeElement* e = xml_->element_with_id(decoded)) return e;
+    if (daeElement* e = xml_->element_with_id(fragment)) return e;
+  }
   daeDatabase* db = document_->getDatabase();
-  if (!db || !root_) return nullptr;
-  std::vector<daeElement*> found = db->idLookup(reference.substr(1));
-  for (daeElement* e : found)
-    if (e && e->getDocument() == root_->getDocument()) return e;
+  if (!db) return nullptr;
+  for (const std::string& id : {decoded, fragment})
+    for (daeElement* e : db->idLookup(id))
+      if (e && e->getDocument() == root_->getDocument()) return e;
   return nullptr;
+}
+
+daeElement* DAEHandler::find(const std::string& reference, const std::string& what, const std::string& loss) {
+  daeElement* e = resolve(reference);
+  if (!e && (reference.empty() || reference[0] == '#')) {
+    std::string key = what + '\n' + reference;
+    if (missing_references_.insert(key).second) {
+      if (reference.empty())
+        warn("A " + what + " reference is empty; " + loss);
+      else
+        warn("The " + what + " \"" + quoted_excerpt(reference) + "\" is not in the document; " + loss);
+    }
+  }
+  return e;
+}
+
+std::string DAEHandler::reference(daeElement* e, const char* attribute) const {
+  return xml_ ? xml_->attribute(e, attribute) : dae_attribute(e, attribute);
 }
 
 // ---------------------------------------------------------------- geometry
 
 dae_source DAEHandler::read_source(const std::string& reference) {
   dae_source s;
-  daeElement* e = resolve(reference);
+  daeElement* e = find(reference, "source", "the polygons that use it are not read");
   if (!e) return s;
   if (daeElement* in = dae_child(e, "input")) {
-    e = resolve(dae_attribute(in, "source"));
+    e = find(this->reference(in, "source"), "source", "the polygons that use it are not read");
     // A vertices element naming another vertices element leads nowhere.
     if (!e || dae_child(e, "input")) return s;
   }
@@ -420,7 +456,7 @@ dae_source DAEHandler::read_source(const std::string& reference) {
          std::to_string(highest + 1) + " parameters; it is not read");
     return s;
   }
-  daeElement* array = resolve(dae_attribute(acc, "source"));
+  daeElement* array = find(this->reference(acc, "source"), "float array", "the polygons that use it are not read");
   if (!array) return s;
   long long count = -1;
   std::string ct = dae_attribute(array, "count");
@@ -447,26 +483,26 @@ DAEInputs::DAEInputs(daeElement* primitive, DAEHandler& h) {
     }
     if (semantic == "VERTEX") {
       largest = std::max(largest, off);
-      daeElement* v = h.resolve(dae_attribute(c, "source"));
+      daeElement* v = h.find(h.reference(c, "source"), "source", "the polygons that use it are not read");
       for (daeElement* in : dae_children(v)) {
         if (!dae_is(in, "input")) continue;
         std::string sem = dae_attribute(in, "semantic");
         if (sem == "POSITION") {
           vertex_offset = off;
-          positions = h.read_source(dae_attribute(in, "source"));
+          positions = h.read_source(h.reference(in, "source"));
         } else if (sem == "NORMAL") {
           normal_offset = off;
-          normals = h.read_source(dae_attribute(in, "source"));
+          normals = h.read_source(h.reference(in, "source"));
         }
       }
     } else if (semantic == "NORMAL") {
       normal_offset = off;
       largest = std::max(largest, off);
-      normals = h.read_source(dae_attribute(c, "source"));
+      normals = h.read_source(h.reference(c, "source"));
     } else if (semantic == "TEXCOORD") {
       texcoord_offset = off;
       largest = std::max(largest, off);
-      texcoords = h.read_source(dae_attribute(c, "source"));
+      texcoords = h.read_source(h.reference(c, "source"));
     } else if (!dae_attribute(c, "offset").empty()) {
       largest = std::max(largest, off);
     }
@@ -484,20 +520,23 @@ DAEInputs::DAEInputs(daeElement* primitive, DAEHandler& h) {
 void DAEHandler::read_bind_material(daeElement* ig, std::map<std::string, std::string>& map) {
   daeElement* tc = dae_child(dae_child(ig, "bind_material"), "technique_common");
   for (daeElement* c : dae_children(tc))
-    if (dae_is(c, "instance_material")) map.emplace(dae_attribute(c, "symbol"), dae_attribute(c, "target"));
+    if (dae_is(c, "instance_material")) map.emplace(dae_attribute(c, "symbol"), reference(c, "target"));
 }
 
 int DAEHandler::material_image(const std::string& symbol, const std::map<std::string, std::string>& map) {
   auto it = map.find(symbol);
   if (it == map.end()) return -1;
-  daeElement* material = resolve(it->second);
+  const std::string untextured = "its polygons are untextured";
+  daeElement* material = find(it->second, "material", untextured);
   daeElement* ie = dae_child(material, "instance_effect");
   if (!ie) return -1;
-  daeElement* effect = resolve(dae_attribute(ie, "url"));
+  daeElement* effect = find(reference(ie, "url"), "effect", untextured);
   daeElement* surface_from = dae_descendant(effect, "init_from");
   if (!surface_from) return -1;
+  // The surface names its image by id, as text rather than as a URI.
   std::string id = dae_text(surface_from);
-  daeElement* image = resolve("#" + id);
+  daeElement* image = xml_ ? xml_->element_with_id(id) : nullptr;
+  if (!image) image = find("#" + id, "image", untextured);
   daeElement* from = dae_descendant(image, "init_from");
   if (!from) return -1;
   auto raw = raw_image_paths_.find(id);
@@ -656,7 +695,8 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
   std::map<std::string, std::string> materials;
   read_bind_material(g, materials);
   step("Processing " + name);
-  daeElement* mesh = dae_child(resolve(dae_attribute(g, "url")), "mesh");
+  daeElement* mesh =
+      dae_child(find(reference(g, "url"), "geometry", "the subobject " + name + " has no polygons from it"), "mesh");
 
   auto s = std::make_shared<hfg_sobj>();
   s->bbox_min = make_vector(big, big, big);
@@ -676,14 +716,26 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
              dae_is(c, "linestrips"))
       warn("The " + dae_element_name(c) + " element of " + name + " is not read (only triangles and polylist are)");
   }
-  std::string id = dae_attribute(node, "id");
+  std::string id = reference(node, "id");
   if (!id.empty()) {
     daeElement* companion = resolve("#" + id + "-trans");
     if (daeElement* cg = dae_child(companion, "instance_geometry")) {
       read_bind_material(cg, materials);
-      daeElement* cmesh = dae_child(resolve(dae_attribute(cg, "url")), "mesh");
+      daeElement* cmesh = dae_child(
+          find(reference(cg, "url"), "geometry", "the subobject " + name + " has no polygons from it"), "mesh");
       for (daeElement* c : dae_children(cmesh))
         if (dae_is(c, "triangles") || dae_is(c, "polylist")) read_polygons(c, me, A, materials);
+    }
+  }
+  if (use_filter_ && !s->polygons.empty()) {
+    std::size_t before = s->polygons.size();
+    uncorrected_ += filter_geometry(s->polygons, nullptr);
+    // The pieces of a split polygon keep the centre of the whole.
+    for (std::size_t i = 0; i < s->polygons.size() && s->polygons.size() != before; ++i) {
+      hfg_polygon& poly = s->polygons[i];
+      vector3d c = make_vector(0, 0, 0);
+      for (const hfg_polygon_vertex& v : poly.verts) c += v.point;
+      if (!poly.verts.empty()) poly.centre = c / static_cast<float>(poly.verts.size());
     }
   }
   daeElement* helper = nullptr;
@@ -825,6 +877,9 @@ int DAEHandler::populate_model() {
                (double(model_max_.z) - model_min_.z);
     model_->set_mass(static_cast<float>(v));
   }
+  if (uncorrected_ > 0)
+    warn(std::to_string(uncorrected_) +
+         " polygons could not be corrected by the geometry filter and were kept as they are.");
   finite_pass pass;
   pass.run(*model_);
   if (pass.replaced > 0)

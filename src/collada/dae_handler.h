@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct dae_source {
 
 class DAEHandler;
 class dae_session;
+class dae_xml_index;
 
 // The inputs of one primitive element (triangles, polylist).
 class DAEInputs {
@@ -60,6 +62,8 @@ class DAEHandler {
 
   // 0 read, 1 the document could not be opened, 2 it holds no detail level.
   int populate_model();
+  // Whether each subobject's polygons go through the clean-up filter.
+  void set_geometry_filter(bool on) { use_filter_ = on; }
 
   // A document vector transformed by M, in model coordinates.
   vector3d convert_point(const vector3d& v, const tolvar::matrix& M) const;
@@ -87,6 +91,12 @@ class DAEHandler {
   // The element a "#id" reference names; null (with a warning) for anything
   // that does not point into this document.
   daeElement* resolve(const std::string& reference);
+  // resolve, and when the reference finds nothing a warning (once per
+  // reference) that names it: "The <what> "<reference>" is not in the
+  // document; <loss>".
+  daeElement* find(const std::string& reference, const std::string& what, const std::string& loss);
+  // A reference attribute (url, source, target) or id as the XML holds it.
+  std::string reference(daeElement* e, const char* attribute) const;
   void warn(const std::string& text);
   dae_up_axis up_axis() const { return up_axis_; }
   vector3d up() const { return up_; }
@@ -124,6 +134,8 @@ class DAEHandler {
   // Declared first: the session outlives the document.
   std::unique_ptr<dae_session> session_;
   std::unique_ptr<DAE> document_;
+  std::unique_ptr<dae_xml_index> xml_;
+  std::set<std::string> missing_references_;
   daeElement* root_ = nullptr;
   std::string file_name_;
   int texture_counter_ = 0;
@@ -144,5 +156,7 @@ class DAEHandler {
   vector3d model_max_{0, 0, 0};
   float model_radius_ = 0;
   warning_sink* warnings_;
+  bool use_filter_ = false;
+  int uncorrected_ = 0;  // polygons the clean-up filter could not split
   std::vector<hfg_slot> gun_banks_, missile_banks_;
 };

@@ -228,7 +228,9 @@ void DAEHandler::read_glow_properties(hfg_glow_array& bank) {
 daeElement* DAEHandler::instanced_triangles(daeElement* node) {
   daeElement* ig = dae_child(node, "instance_geometry");
   if (!ig) return nullptr;
-  daeElement* mesh = dae_child(resolve(dae_attribute(ig, "url")), "mesh");
+  daeElement* mesh = dae_child(
+      find(reference(ig, "url"), "geometry", "the node " + dae_attribute(node, "name") + " adds nothing from it"),
+      "mesh");
   return dae_child(mesh, "triangles");
 }
 

@@ -5,8 +5,9 @@
 #include "model/hfg_file.h"
 
 int hfg_file::load_dae(const std::string& path, AsyncProgress* progress, bool mirror_x, bool mirror_y,
-                       bool mirror_z, warning_sink* warnings) {
+                       bool mirror_z, warning_sink* warnings, bool use_filter) {
   DAEHandler handler(path, this, progress, mirror_x, mirror_y, mirror_z, warnings);
+  handler.set_geometry_filter(use_filter);
   int result = handler.populate_model();
   repair_parents(warnings);
   return result;

@@ -190,8 +190,10 @@ class hfg_file {
                      bool use_filter, warning_sink* warnings = nullptr);
   int save_cob(const std::string& path, AsyncProgress* progress, float scale);
   // Defined by the COLLADA library (src/collada).
+  // With use_filter the clean-up filter splits the concave, warped and
+  // many-cornered polygons of every subobject, as the COB import does.
   int load_dae(const std::string& path, AsyncProgress* progress, bool mirror_x, bool mirror_y,
-               bool mirror_z, warning_sink* warnings = nullptr);
+               bool mirror_z, warning_sink* warnings = nullptr, bool use_filter = false);
   int save_dae(const std::string& path, AsyncProgress* progress, int export_helpers,
                int export_properties_as_helpers);
 

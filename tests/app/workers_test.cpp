@@ -176,7 +176,7 @@ TEST_F(worker_test, default_options_send_boxes_to_the_main_windows_relay) {
 struct stub_calls {
   std::vector<std::string> calls;  // "load_pof path" ...
   float scale = 0;
-  bool filter = false, mx = false, my = false, mz = false;
+  bool filter = false, dae_filter = false, mx = false, my = false, mz = false;
   int helpers = -9, props = -9;
   int code = 0;
   bool compile_error = false;
@@ -206,9 +206,11 @@ model_converters stub_converters(stub_calls& s) {
     warn(w);
     return s.code;
   };
-  c.load_dae = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool x, bool y, bool z, warning_sink* w) {
+  c.load_dae = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool x, bool y, bool z, bool f,
+                          warning_sink* w) {
     s.calls.push_back("load_dae " + p);
     s.mx = x, s.my = y, s.mz = z;
+    s.dae_filter = f;
     warn(w);
     return s.code;
   };
@@ -273,6 +275,7 @@ TEST_F(stub_worker_test, converters_get_the_settings_defaults_when_keys_are_abse
   EXPECT_TRUE(stub.filter);
   open(m, dir.file("a.dae"));
   EXPECT_FALSE(stub.mx || stub.my || stub.mz);
+  EXPECT_TRUE(stub.dae_filter);
   save(m, dir.file("a.dae"));
   EXPECT_EQ(stub.helpers, 1);
   EXPECT_EQ(stub.props, 0);
@@ -295,6 +298,7 @@ TEST_F(stub_worker_test, converters_get_the_stored_settings) {
   EXPECT_EQ(stub.scale, 2.5f);
   open(m, dir.file("a.dae"));
   EXPECT_FALSE(stub.mx);
+  EXPECT_FALSE(stub.dae_filter);
   EXPECT_TRUE(stub.my);
   EXPECT_FALSE(stub.mz);
   save(m, dir.file("a.dae"));
@@ -556,7 +560,7 @@ int direct_open(hfg_file& m, const std::string& path) {
     case model_format::pof: return c.load_pof(m, path, nullptr, nullptr);
     case model_format::cob:
     case model_format::scn: return c.load_cob(m, path, nullptr, 1.0f, true, nullptr);
-    case model_format::dae: return c.load_dae(m, path, nullptr, false, false, false, nullptr);
+    case model_format::dae: return c.load_dae(m, path, nullptr, false, false, false, true, nullptr);
     case model_format::none: break;
   }
   return -1;

@@ -8,27 +8,13 @@
 #include "editors/editor_events.h"
 #include "editors/primitive_ctrl.h"
 #include "editors/suggest_ctrl.h"
+#include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/gui_harness.h"
 
 namespace {
 
-class ControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "editor test", wxDefaultPosition, wxSize(400, 300));
-    parent = new wxPanel(frame);
-    log = std::make_unique<event_recorder>(*parent);
-  }
-  void TearDown() override {
-    log.reset();
-    frame->Destroy();
-    gui_test::pump(10);
-  }
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
-  std::unique_ptr<event_recorder> log;
-};
+class ControlsTest : public editor_frame_test {};
 
 TEST_F(ControlsTest, every_final_class_builds_with_its_zero_text) {
   auto* v = new vector_ctrl(parent, 0, 0, 200, 40, "v");

@@ -23,7 +23,7 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
 #endif
 #ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
-      return model.load_dae(path, &progress, false, false, false, warnings);
+      return model.load_dae(path, &progress, false, false, false, warnings, true);
 #endif
     default:
       return format_not_built;

@@ -186,7 +186,7 @@ double polygon_area(const hfg_polygon& p) {
 // Polygons and area of the detail-0 root and all its descendants.
 struct geometry {
   int polygons = 0;
-  int large_polygons = 0;  // more than 20 corners: the COB filter may split them
+  int large_polygons = 0;  // more than 20 corners: the COB and DAE filter may split them
   double area = 0;
 };
 
@@ -705,7 +705,9 @@ class cross_format : public ::testing::TestWithParam<std::tuple<int, model_forma
 
     const geometry a = detail0_geometry(from);
     const geometry b = detail0_geometry(to);
-    if (f == model_format::cob && a.large_polygons > 0)
+    // COB and DAE opens run the clean-up filter, which splits the big
+    // concave polygon.
+    if ((f == model_format::cob || f == model_format::dae) && a.large_polygons > 0)
       EXPECT_GE(b.polygons, a.polygons) << chain;
     else
       EXPECT_EQ(b.polygons, a.polygons) << chain << ": detail-0 polygons";

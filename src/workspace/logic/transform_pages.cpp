@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "editors/logic/value_text.h"
+
 namespace {
 
 // A matrix with an entry that is not a number (an axis whose length
@@ -31,4 +33,11 @@ tolvar::matrix scale_matrix(const vector3d& axis, float s) {
   if (s == 0 || !std::isfinite(s)) return tolvar::matrix();
   if (is_null_vector(axis)) return tolvar::matrix(s, 0, 0, 0, s, 0, 0, 0, s);
   return in_axis_frame(axis, tolvar::matrix(s, 0, 0, 0, 1, 0, 0, 0, 1));
+}
+
+std::pair<tolvar::matrix, vector3d> matrix_from_cells(const std::array<std::string, 16>& cells) {
+  std::vector<float> values;
+  values.reserve(16);
+  for (const std::string& text : cells) values.push_back(parse_float(text));
+  return {tolvar::matrix(values), vector3d{values[3], values[7], values[11]}};
 }

@@ -2,9 +2,11 @@
 // convergence, the Transform dialog's matrices and insignia projection.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workspace/logic/convergence.h"
@@ -166,6 +168,36 @@ TEST(TransformPages, RotateAndScale) {
   // An axis too short to give a direction never yields non-numbers.
   for (const tolvar::matrix& M : {scale_matrix({1e-40f, 0, 0}, 2), rotate_matrix({1e-40f, 0, 0}, 30)})
     for (float e : M.m) EXPECT_TRUE(std::isfinite(e));
+}
+
+std::array<std::string, 16> identity_cells() {
+  std::array<std::string, 16> cells;
+  for (size_t i = 0; i < 16; ++i) cells[i] = i % 5 == 0 ? "1" : "0";
+  return cells;
+}
+
+TEST(TransformPages, MatrixCells) {
+  struct cells_case {
+    const char* what;
+    std::vector<std::pair<int, const char*>> edits;
+    vector3d before;
+    vector3d after;
+  } cases[] = {
+      {"as opened: the identity", {}, {1, 2, 3}, {1, 2, 3}},
+      {"cell 0 2, cell 3 5", {{0, "2"}, {3, "5"}}, {1, 1, 1}, {7, 1, 1}},
+      {"cell 0 abc reads 0", {{0, "abc"}}, {1, 1, 1}, {0, 1, 1}},
+      {"offset cells 3, 7, 11", {{3, "1.5"}, {7, " -2"}, {11, "3e1"}}, {0, 0, 0}, {1.5f, -2, 30}},
+      {"rows are rows", {{1, "1"}, {6, "2"}, {8, "4"}}, {1, 10, 100}, {11, 210, 104}},
+      {"the fourth row is not read", {{12, "9"}, {13, "9"}, {14, "9"}, {15, "0"}}, {1, 2, 3}, {1, 2, 3}},
+      {"a comma is no decimal point", {{0, "2,5"}}, {1, 1, 1}, {2, 1, 1}},
+      {"no hexadecimal, no infinity", {{0, "0x10"}, {3, "inf"}, {5, "nan"}}, {1, 1, 1}, {0, 0, 1}},
+  };
+  for (const cells_case& c : cases) {
+    std::array<std::string, 16> cells = identity_cells();
+    for (const auto& edit : c.edits) cells[static_cast<size_t>(edit.first)] = edit.second;
+    const std::pair<tolvar::matrix, vector3d> m = matrix_from_cells(cells);
+    check_transform({c.what, m.first, m.second, c.before, c.after, true});
+  }
 }
 
 // ---- insignia projection ----
