@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "editors/editor_events.h"
 #include "support/gui_harness.h"
@@ -73,7 +74,7 @@ model_converters make_stubs() {
   c.load_cob = [](hfg_file& m, const std::string& p, AsyncProgress*, float, bool, warning_sink*) {
     return stub_load("load_cob", m, p);
   };
-  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress*, bool, bool, bool, warning_sink*) {
+  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress*, bool, bool, bool, bool, warning_sink*) {
     return stub_load("load_dae", m, p);
   };
   c.save_hbx = [](hfg_file&, const std::string& p, AsyncProgress*) { return stub_save("save_hbx", p, nullptr); };
@@ -214,7 +215,12 @@ std::string temp_folder() {
   static std::string folder = [] {
     char tmpl[] = "/tmp/hfg2-app-gui-XXXXXX";
     const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp");
+    if (!made) return std::string("/tmp/hfg2-app-gui-unmade");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(temp_folder(), ec);
+    });
+    return std::string(made);
   }();
   return folder;
 }

@@ -29,8 +29,14 @@ else
   echo "FAIL: no window titled 'ship.pof - HFG 2.1 Alpha Release(...)'"
   fail=1
 fi
-if ! grep -q '^file1=' "$HOME/.config/hfg2/hfg2.ini" 2>/dev/null; then
-  echo "FAIL: the open was not recorded in the recent files"
+recorded=0
+for _ in $(seq 1 50); do
+  if grep -q '^file1=.*ship\.pof$' "$HOME/.config/hfg2/hfg2.ini" 2>/dev/null; then recorded=1; break; fi
+  sleep 0.2
+done
+if [ $recorded = 0 ]; then
+  echo "FAIL: the open was not recorded in the recent files:"
+  cat "$HOME/.config/hfg2/hfg2.ini" 2>&1
   fail=1
 fi
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
