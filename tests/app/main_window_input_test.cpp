@@ -18,19 +18,12 @@
 
 namespace {
 
-const bool configured = [] {
-  const std::string home = temp_folder();
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  return true;
-}();
+const bool configured = (use_temporary_home(), true);
 
-class MainWindowKeys : public ::testing::Test {
+class MainWindowKeys : public recording_window_test {
  protected:
   void SetUp() override {
-    stubs().reset();
-    window = make_window();
-    panel = recording_panel::last;
+    recording_window_test::SetUp();
     ASSERT_NE(panel, nullptr);
     // A field and a button in front of an item list.
     list = new wxPanel(panel, ID_ITEM_ARRAY);
@@ -47,15 +40,10 @@ class MainWindowKeys : public ::testing::Test {
     window->Raise();
     gui_test::pump(100);
   }
-  void TearDown() override {
-    if (window) close_window(window);
-  }
   void focus(wxWindow* w) {
     w->SetFocus();
     gui_test::pump_until([&] { return wxWindow::FindFocus() == w; });
   }
-  HFG2_MainWindow* window = nullptr;
-  recording_panel* panel = nullptr;
   wxPanel* list = nullptr;
   wxTextCtrl* field = nullptr;
   wxButton* button = nullptr;

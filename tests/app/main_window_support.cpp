@@ -226,3 +226,22 @@ std::string temp_folder() {
 }
 
 std::string config_file() { return temp_folder() + "/config/hfg2/hfg2.ini"; }
+
+void use_temporary_home() {
+  const std::string home = temp_folder();
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+}
+
+void recording_window_test::SetUp() {
+  stubs().reset();
+  window = make_window();
+  panel = recording_panel::last;
+  ASSERT_NE(panel, nullptr);
+}
+
+void recording_window_test::TearDown() {
+  if (window) close_window(window);
+  window = nullptr;
+  stubs().reset();
+}

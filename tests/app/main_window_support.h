@@ -139,3 +139,16 @@ bool wait_idle(HFG2_MainWindow& w, int timeout_ms = 10000);
 // The settings file's folder for this test binary (under a temporary HOME).
 std::string config_file();
 std::string temp_folder();
+
+// Points HOME and XDG_CONFIG_HOME at the test folder (before the toolkit
+// starts, so the settings file is the test's own).
+void use_temporary_home();
+
+// A test with a shown window on a recording panel.
+class recording_window_test : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  HFG2_MainWindow* window = nullptr;
+  recording_panel* panel = nullptr;
+};

@@ -39,9 +39,7 @@ namespace {
 // Before the toolkit starts: a home of our own and the program's own
 // application object, whose window gets a recording panel.
 const bool configured = [] {
-  const std::string home = temp_folder();
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  use_temporary_home();
   set_main_panel_factory([](wxWindow* parent, main_panel_host& host) -> main_panel_interface* {
     return new recording_panel(parent, host);
   });
@@ -106,21 +104,7 @@ struct scripted_chooser {
   }
 };
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    stubs().reset();
-    window = make_window();
-    panel = recording_panel::last;
-    ASSERT_NE(panel, nullptr);
-  }
-  void TearDown() override {
-    if (window) close_window(window);
-    stubs().reset();
-  }
-  HFG2_MainWindow* window = nullptr;
-  recording_panel* panel = nullptr;
-};
+using MainWindowTest = recording_window_test;
 
 TEST(AppStart, TitleFirstRunSettingsAndNumericLocale) {
   HFG2_App& app = wxGetApp();

@@ -18,10 +18,22 @@ if [ -z "${DISPLAY:-}" ]; then echo "no display (run under xvfb-run)"; exit 1; f
 "$convert" "$sample" "$work/ship.pof" >/dev/null || { echo "could not make ship.pof"; exit 1; }
 printf 'ABCD not a model' >"$work/bad.hbx"
 
+# Other tests' windows come and go on a shared display, which can make one
+# search fail (BadWindow): search again until the time is up.
+find_window() {
+  local w
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
 fail=0
 ( cd "$work" && exec "$hfg2" ship.pof ) &
 pid=$!
-if win=$(timeout 60 xdotool search --sync --name '^ship\.pof - HFG 2\.1 Alpha Release\(' | head -1) && [ -n "$win" ]; then
+if win=$(find_window '^ship\.pof - HFG 2\.1 Alpha Release\('); then
   sleep 3
   xwd -root -silent >"$shots/program_ship.xwd" 2>/dev/null || true
   echo "title found on window $win"
@@ -43,7 +55,7 @@ kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
 
 "$hfg2" "$work/bad.hbx" &
 pid=$!
-if box=$(timeout 60 xdotool search --sync --name '^Error Opening File$' | head -1) && [ -n "$box" ]; then
+if box=$(find_window '^Error Opening File$'); then
   echo "error box found on window $box"
 else
   echo "FAIL: no 'Error Opening File' box for a broken HBX file"
