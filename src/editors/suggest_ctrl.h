@@ -32,7 +32,8 @@ class suggest_ctrl : public C {
   suggest_ctrl(wxWindow* parent, int x, int y, int w, int h, const wxString& title,
                std::vector<std::string> suggestions, int mode)
       : C(parent, x, y, w, h, title), suggestions(std::move(suggestions)), mode(mode) {
-    button = new wxBitmapButton(this, ID_SUGGEST, suggest_button_bitmap(), wxDefaultPosition, wxSize(16, 16),
+    // The toolkit's own size: GTK pads a button, and at 16 x 16 no picture is left.
+    button = new wxBitmapButton(this, ID_SUGGEST, suggest_button_bitmap(), wxDefaultPosition, wxDefaultSize,
                                 wxBU_AUTODRAW);
     this->sizer->Add(button, 0, 0, 0);
     this->sizer->Layout();

@@ -2,10 +2,11 @@
 // subobjects (a hull and two turret bases), two turrets, a subsystem, a dock
 // without paths and two paths ("$path03" serving turret01a, "$Path07"), then
 // gun and missile banks, eyes, thrusters, a glow bank, insignia, shields,
-// textures and comments.
+// textures and comments. Link hfg2_test_support.
 #pragma once
 
 #include "model/hfg_file.h"
+#include "support/model_fixtures.h"
 
 inline hfg_file make_chunk_fixture() {
   hfg_file m;
@@ -22,12 +23,8 @@ inline hfg_file make_chunk_fixture() {
   sobj("hull", -1, make_vector(0, 0, 0), 100);
   sobj("turret01a", 0, make_vector(5, 0, 0), 10);
   sobj("turret02a", 0, make_vector(10, 0, 0), 50);
-  hfg_polygon tri;
-  for (int k = 0; k < 3; ++k) {
-    hfg_polygon_vertex v;
-    v.point = make_vector(k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f, 0);
-    tri.verts.push_back(v);
-  }
+  const hfg_polygon tri =
+      polygon_of({make_vector(0, 0, 0), make_vector(1, 0, 0), make_vector(0, 1, 0)}, make_vector(0, 0, 1));
   m.subobjects[0].polygons.assign(4, tri);
   m.subobjects[1].polygons.assign(2, tri);
   m.subobjects[0].properties = "$special=subsystem";
@@ -119,8 +116,13 @@ inline hfg_file make_chunk_fixture() {
   face.point[2] = make_vector(0, 1, 0);
   with_faces.faces = {face};
   m.add_insignia(&with_faces);
+  // No faces yet: shows the square a projection onto the hull would cover.
   hfg_insig preview;
-  preview.lod = 2;
+  preview.lod = 0;
+  preview.generator.position = make_vector(0.25f, 0.25f, 1);
+  preview.generator.projection = make_vector(0, 0, -1);
+  preview.generator.up = make_vector(0, 1, 0);
+  preview.generator.length = 0.5f;
   m.add_insignia(&preview);
 
   hfg_shield_triangle st;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -106,9 +106,11 @@ bool save_screenshot_to(wxWindow& window, const std::string& folder, const std::
   if (r.width <= 0 || r.height <= 0) return false;
   wxBitmap bitmap(r.width, r.height, 24);
   {
-    wxScreenDC screen;
     wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    // The window's own drawable, read back from the server: a blit from the
+    // screen DC returns a stale picture under GTK 3.
+    wxWindowDC source(&window);
+    memory.Blit(0, 0, r.width, r.height, &source, 0, 0);
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -38,7 +38,8 @@ void pump(int ms = 50);
 // Pumps until `done` is true or `timeout_ms` have passed; returns `done()`.
 bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000);
 
-// Copies what `window` shows on the screen into <folder>/<name>.png; false
+// Copies what `window` shows on the screen (read back from the X server)
+// into <folder>/<name>.png; false
 // when the window is not shown or the file cannot be written.
 bool save_screenshot_to(wxWindow& window, const std::string& folder, const std::string& name);
 
