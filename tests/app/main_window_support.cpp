@@ -65,24 +65,19 @@ int stub_save(const char* kind, const std::string& path, bool* compile_error) {
   return s.save_result;
 }
 
+// Generic tails: the stubs keep working when a converter gains an argument.
 model_converters make_stubs() {
   model_converters c;
-  c.load_hbx = [](hfg_file& m, const std::string& p, AsyncProgress*) { return stub_load("load_hbx", m, p); };
-  c.load_pof = [](hfg_file& m, const std::string& p, AsyncProgress*, warning_sink*) {
-    return stub_load("load_pof", m, p);
+  c.load_hbx = [](hfg_file& m, const std::string& p, auto&&...) { return stub_load("load_hbx", m, p); };
+  c.load_pof = [](hfg_file& m, const std::string& p, auto&&...) { return stub_load("load_pof", m, p); };
+  c.load_cob = [](hfg_file& m, const std::string& p, auto&&...) { return stub_load("load_cob", m, p); };
+  c.load_dae = [](hfg_file& m, const std::string& p, auto&&...) { return stub_load("load_dae", m, p); };
+  c.save_hbx = [](hfg_file&, const std::string& p, auto&&...) { return stub_save("save_hbx", p, nullptr); };
+  c.save_pof = [](hfg_file&, const std::string& p, AsyncProgress*, bool* err, auto&&...) {
+    return stub_save("save_pof", p, err);
   };
-  c.load_cob = [](hfg_file& m, const std::string& p, AsyncProgress*, float, bool, warning_sink*) {
-    return stub_load("load_cob", m, p);
-  };
-  c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress*, bool, bool, bool, bool, warning_sink*) {
-    return stub_load("load_dae", m, p);
-  };
-  c.save_hbx = [](hfg_file&, const std::string& p, AsyncProgress*) { return stub_save("save_hbx", p, nullptr); };
-  c.save_pof = [](hfg_file&, const std::string& p, AsyncProgress*, bool* err) { return stub_save("save_pof", p, err); };
-  c.save_cob = [](hfg_file&, const std::string& p, AsyncProgress*, float) { return stub_save("save_cob", p, nullptr); };
-  c.save_dae = [](hfg_file&, const std::string& p, AsyncProgress*, int, int) {
-    return stub_save("save_dae", p, nullptr);
-  };
+  c.save_cob = [](hfg_file&, const std::string& p, auto&&...) { return stub_save("save_cob", p, nullptr); };
+  c.save_dae = [](hfg_file&, const std::string& p, auto&&...) { return stub_save("save_dae", p, nullptr); };
   return c;
 }
 
@@ -152,8 +147,8 @@ int dialog_answerer::Enter(wxDialog* dialog) {
     }
     return id;
   }
-  shown.push_back({std::string(dialog->GetTitle().utf8_str()), std::string()});
-  return other ? other(dialog) : wxID_CANCEL;
+  // The program's own dialogs run their real modal loop.
+  return other ? other(dialog) : wxID_NONE;
 }
 
 void ensure_event_loop() {

@@ -104,8 +104,8 @@ struct shown_dialog {
   std::string message;
 };
 
-// Answers every modal dialog while it lives: message boxes with the next
-// queued answer (wxID_OK when none is queued), and records them.
+// Answers every message box while it lives with the next queued answer
+// (wxID_OK when none is queued) and records it; other dialogs run.
 class dialog_answerer : public wxModalDialogHook {
  public:
   dialog_answerer() { Register(); }
@@ -115,7 +115,8 @@ class dialog_answerer : public wxModalDialogHook {
 
   std::vector<shown_dialog> shown;
   std::deque<int> answers;
-  // Called with a dialog other than a message box; returns its answer.
+  // Called with a dialog other than a message box; returns its answer
+  // (wxID_NONE: it runs).
   std::function<int(wxDialog*)> other;
 
  protected:

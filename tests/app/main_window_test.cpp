@@ -29,6 +29,7 @@
 #include "app/simple_main_panel.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
+#include "app_test_support.h"
 #include "main_window_support.h"
 #include "model/program_texts.h"
 #include "support/gui_harness.h"
@@ -53,30 +54,6 @@ const bool configured = [] {
 }();
 
 wxString utf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-
-// Every key of a settings file, as "/group/key=value", sorted.
-std::vector<std::string> keys_of(const std::string& path) {
-  std::vector<std::string> out;
-  wxFileInputStream in(path);
-  if (!in.IsOk()) return out;
-  wxFileConfig c(in);
-  std::function<void(const wxString&)> walk = [&](const wxString& group) {
-    c.SetPath(group);
-    wxString name;
-    long i = 0;
-    for (bool more = c.GetFirstEntry(name, i); more; more = c.GetNextEntry(name, i))
-      out.push_back(std::string((group + name + "=" + c.Read(name)).utf8_str()));
-    std::vector<wxString> groups;
-    for (bool more = c.GetFirstGroup(name, i); more; more = c.GetNextGroup(name, i)) groups.push_back(name);
-    for (const wxString& g : groups) {
-      walk(group + g + "/");
-      c.SetPath(group);
-    }
-  };
-  walk("/");
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class chooser_scope {
  public:
@@ -112,14 +89,14 @@ TEST(AppStart, TitleFirstRunSettingsAndNumericLocale) {
   EXPECT_EQ(app.main_window->GetTitle(), utf8(version_string));
   EXPECT_EQ(wxTheApp->GetTopWindow(), app.main_window);
   EXPECT_EQ(app.main_window->GetStatusBar()->GetId(), ID_STATUS_BAR);
-  const std::vector<std::string> expected = {
-      "/convoptions/cobscale=20",
-      "/convoptions/use_geometry_filter=1",
-      "/gr_options/use_vertex_buffer_objects=0",
-      "/tpaths/numpaths=3",
-      "/tpaths/path0=./",
-      "/tpaths/path1=<appdir>/textures/",
-      "/tpaths/path2=~/games/spacegame/",
+  const std::map<std::string, std::string> expected = {
+      {"/convoptions/cobscale", "20"},
+      {"/convoptions/use_geometry_filter", "1"},
+      {"/gr_options/use_vertex_buffer_objects", "0"},
+      {"/tpaths/numpaths", "3"},
+      {"/tpaths/path0", "./"},
+      {"/tpaths/path1", "<appdir>/textures/"},
+      {"/tpaths/path2", "~/games/spacegame/"},
   };
   EXPECT_EQ(keys_of(config_file()), expected);
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
@@ -581,7 +558,7 @@ TEST(MainWindowOpen, TitleHistoryAndFailedOpens) {
   EXPECT_EQ(w->current_path, good);
   EXPECT_GT(w->get_model()->get_subobject_count(), 0);
   EXPECT_EQ(w->status_bar->GetStatusText(0), "Idle");
-  EXPECT_EQ(keys_of(config_file()).size() >= 8, true);
+  EXPECT_EQ(keys_of(config_file()).at("/history/file1"), good);
 
   const std::string bad = temp_folder() + "/open/bad.hbx";
   std::ofstream(bad) << "ABCD not a model";
