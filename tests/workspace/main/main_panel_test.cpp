@@ -10,6 +10,7 @@
 #include <wx/treectrl.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/hfg2_app.h"
@@ -259,6 +260,7 @@ TEST_F(MainPanel, EveryItemOfARichModelOpensItsPanel) {
   main_panel* p = panel();
   std::vector<wxTreeItemId> items;
   for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) { items.push_back(i); });
+  std::set<int> pictured;
   for (wxTreeItemId item : items) {
     tree_node_id* d = data_of(item);
     const std::string where = label_path(p->tree, item);
@@ -274,8 +276,11 @@ TEST_F(MainPanel, EveryItemOfARichModelOpensItsPanel) {
     // Undo and Redo on every panel run without harm.
     p->undo();
     p->redo();
+    if (pictured.insert(node.chunk_type).second) {
+      gui_test::pump(30);
+      gui_test::save_screenshot(*window(), "chunk_" + std::to_string(node.chunk_type));
+    }
   }
-  gui_test::save_screenshot(*window(), "rich_model");
 }
 
 TEST_F(MainPanel, DroppingAGunPointMovesItAndRebuildsTheTree) {
