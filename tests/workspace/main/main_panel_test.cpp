@@ -258,24 +258,32 @@ TEST_F(MainPanel, TheFirstEditAfterAnOpenCanBeUndone) {
 TEST_F(MainPanel, EveryItemOfARichModelOpensItsPanel) {
   open_model(make_rich_model(), dir);
   main_panel* p = panel();
-  std::vector<wxTreeItemId> items;
-  for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) { items.push_back(i); });
+  // The items by what they name: every undo and redo rebuilds the tree.
+  std::vector<std::pair<tree_node, std::string>> nodes;
+  for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) {
+    if (tree_node_id* d = data_of(i)) nodes.emplace_back(*d, label_path(p->tree, i));
+  });
   std::set<int> pictured;
-  for (wxTreeItemId item : items) {
-    tree_node_id* d = data_of(item);
-    const std::string where = label_path(p->tree, item);
-    if (!d) continue;
-    const tree_node node = *d;
+  for (const auto& [node, where] : nodes) {
+    wxTreeItemId item;
+    for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) {
+      tree_node_id* d = data_of(i);
+      if (!item.IsOk() && d && d->chunk_type == node.chunk_type && d->path == node.path) item = i;
+    });
+    ASSERT_TRUE(item.IsOk()) << where;
     p->tree->SelectItem(item);
     gui_test::pump(5);
     ASSERT_NE(p->host, nullptr) << where;
     EXPECT_EQ(p->host->chunk_type, node.chunk_type) << where;
-    // The tree stays on the item the panel shows.
-    wxTreeItemId sel = p->tree->GetSelection();
-    ASSERT_TRUE(sel.IsOk()) << where;
-    // Undo and Redo on every panel run without harm.
+    EXPECT_TRUE(p->tree->GetSelection().IsOk()) << where;
+    // Undo and Redo on every panel run without harm and keep the tree's
+    // selection on the panel's item.
     p->undo();
     p->redo();
+    wxTreeItemId sel = p->tree->GetSelection();
+    ASSERT_TRUE(sel.IsOk()) << where;
+    ASSERT_NE(data_of(sel), nullptr) << where;
+    EXPECT_EQ(data_of(sel)->chunk_type, node.chunk_type) << where;
     if (pictured.insert(node.chunk_type).second) {
       gui_test::pump(30);
       gui_test::save_screenshot(*window(), "chunk_" + std::to_string(node.chunk_type));
@@ -290,7 +298,9 @@ TEST_F(MainPanel, DroppingAGunPointMovesItAndRebuildsTheTree) {
   wxTreeItemId bank2 = find_item(p->tree, "Weapon Points/Gun Points/Gun Bank 2");
   ASSERT_TRUE(point.IsOk());
   ASSERT_TRUE(bank2.IsOk());
+  // The tree vetoes a drag unless the handler allows it.
   wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, p->tree, point);
+  begin.Veto();
   p->on_tree_begin_drag(begin);
   EXPECT_TRUE(begin.IsAllowed());
   wxTreeEvent end(wxEVT_TREE_END_DRAG, p->tree, bank2);
@@ -303,6 +313,7 @@ TEST_F(MainPanel, DroppingAGunPointMovesItAndRebuildsTheTree) {
 
   // Headers and other non-draggable items start no drag.
   wxTreeEvent header(wxEVT_TREE_BEGIN_DRAG, p->tree, find_item(p->tree, "Header"));
+  header.Veto();
   p->on_tree_begin_drag(header);
   EXPECT_FALSE(header.IsAllowed());
 }
