@@ -9,13 +9,14 @@
 //   ... on every committed edit: host->save_to_model(model); host->push_undo_state();
 //   ... Undo: host->push_undo_state(); host->undo(); host->save_to_model(model);
 //
-// The host ignores nothing itself: its owner ignores the editor events that
-// arrive while `ready` is false (the panel being built and loaded).
+// The host passes every editor event on; its owner ignores those that arrive
+// while `ready` is false (the panel being built and loaded).
 #pragma once
 
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -56,6 +57,8 @@ class model_editor_ctrl_base : public wxScrolledWindow, public view_chunk_host {
   virtual void refresh_undo_state() = 0;
   // The history emptied, both commands off.
   virtual void reset_undo_history() = 0;
+  // Grows by one with every push that recorded a changed value.
+  virtual std::uint64_t history_revision() const { return 0; }
   virtual wxSizer* int_query(wxWindow* parent) = 0;
   // The panel's transform; then EDITOR_DATA_CHANGED (id 0) through this
   // window, so its owner writes the model; then the transformed value is the
@@ -107,6 +110,7 @@ class model_editor_ctrl : public model_editor_ctrl_base {
   }
   void refresh_undo_state() override { panel->history.refresh_undo_state(); }
   void reset_undo_history() override { panel->history.reset(); }
+  std::uint64_t history_revision() const override { return panel->history.revision; }
   wxSizer* int_query(wxWindow* parent) override { return panel->int_query(parent); }
   void transform(const tolvar::matrix& M, const vector3d& offset) override {
     panel->transform(M, offset);

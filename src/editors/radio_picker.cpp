@@ -21,17 +21,20 @@ primitive_radio_button_ctrl<T>::primitive_radio_button_ctrl(wxWindow* parent,
     values.push_back(c.value);
     labels.Add(model_text_to_wx(c.label));
   }
+  // One more button, never shown: selecting it shows no button selected,
+  // which a radio group cannot do otherwise. It also spares wx's assertion
+  // on the selection of a radio box without buttons.
+  labels.Add(wxEmptyString);
   radio = new wxRadioBox(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, labels, 1,
                          wxRA_SPECIFY_COLS | wxNO_BORDER);
+  radio->Show(none_button(), false);
   this->sizer->Add(radio, 1, wxEXPAND, 1);
   this->sizer->Layout();
-  if (!values.empty()) radio->SetSelection(0);
+  radio->SetSelection(values.empty() ? none_button() : 0);
 }
 
 template <class T>
 int primitive_radio_button_ctrl<T>::selected_button() const {
-  // wx asserts when a radio box without buttons is asked for its selection.
-  if (radio->GetCount() == 0) return -1;
   const int sel = radio->GetSelection();
   return sel >= 0 && sel < static_cast<int>(values.size()) ? sel : -1;
 }
@@ -47,13 +50,16 @@ T primitive_radio_button_ctrl<T>::get_value() {
 
 template <class T>
 void primitive_radio_button_ctrl<T>::set_value(const T& v) {
-  for (std::size_t i = 0; i < values.size() && i < radio->GetCount(); ++i) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
     if (values[i] == v) {
       radio->SetSelection(static_cast<int>(i));
       has_kept = false;
       return;
     }
   }
+  // Shown as no selection, so that clicking any button is a change the
+  // toolkit reports.
+  radio->SetSelection(none_button());
   kept = v;
   has_kept = true;
 }
@@ -88,7 +94,7 @@ vector3d vector3d_radio_button_ctrl::get_value() {
 }
 
 void vector3d_radio_button_ctrl::set_value(const vector3d& v) {
-  const int buttons = static_cast<int>(std::min<std::size_t>(values.size(), radio->GetCount()));
+  const int buttons = static_cast<int>(values.size());
   if (buttons == 0) {
     // Nothing to select: keep v so that it is given back.
     custom->set_value(v);
@@ -110,5 +116,5 @@ void vector3d_radio_button_ctrl::set_value(const vector3d& v) {
 
 void vector3d_radio_button_ctrl::on_radio(wxCommandEvent& event) {
   forget_kept();
-  custom->Enable(event.GetInt() + 1 == static_cast<int>(radio->GetCount()));
+  custom->Enable(event.GetInt() + 1 == static_cast<int>(values.size()));
 }

@@ -11,8 +11,9 @@
 //
 // Clicking a button sends no editor event (the toolkit's wxEVT_RADIOBOX
 // rises to the parents); the owner reads the value when it needs it. A value
-// no button holds is kept and given back by get_value until a button is
-// clicked, so showing a record never changes it.
+// no button holds shows as no button selected and is given back by get_value
+// until a button is clicked, so showing a record never changes it. The radio
+// box has one hidden button more than there are choices for that.
 #pragma once
 
 #include <wx/radiobox.h>
@@ -47,11 +48,14 @@ class primitive_radio_button_ctrl : public editor<T> {
   // values[0]; else T's zero.
   T get_value() override;
   // Selects the first button holding v (vectors within 0.0001); with none,
-  // the buttons stay and v is kept.
+  // no button shows selected and v is kept.
   void set_value(const T& v) override;
 
+  // The hidden button after the last choice that stands for no selection.
+  int none_button() const { return static_cast<int>(values.size()); }
+
  protected:
-  // The selected button, or -1 (never asks a radio box without buttons).
+  // The selected choice's button, or -1.
   int selected_button() const;
   void forget_kept() { has_kept = false; }
 

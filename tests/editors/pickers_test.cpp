@@ -43,6 +43,17 @@ class picker_test : public editor_frame_test {
     radio.GetEventHandler()->ProcessEvent(e);
   }
 
+  // The selected button as the user sees it: -1 when none shows selected.
+  static int shown_selection(const wxRadioBox& radio) {
+    const int sel = radio.GetSelection();
+    return sel >= 0 && radio.IsItemShown(sel) ? sel : -1;
+  }
+  static int shown_buttons(const wxRadioBox& radio) {
+    int n = 0;
+    for (unsigned i = 0; i < radio.GetCount(); ++i) n += radio.IsItemShown(i);
+    return n;
+  }
+
   fake_editor_services services;
 };
 
@@ -183,29 +194,29 @@ TEST_F(picker_test, refresh_reselects_by_value_not_position) {
 TEST_F(picker_test, int_radio_keeps_an_unmatched_value_until_a_click) {
   auto* r = new primitive_radio_button_ctrl<int>(parent, {{"X", 0}, {"Y", 1}, {"Z", 2}, {"W", 3}}, 0, 0, 90, 120,
                                                  "Rotation Axis", wxVERTICAL);
-  EXPECT_EQ(r->radio->GetCount(), 4u);
-  EXPECT_EQ(r->radio->GetSelection(), 0);
+  EXPECT_EQ(shown_buttons(*r->radio), 4);
+  EXPECT_EQ(shown_selection(*r->radio), 0);
   EXPECT_EQ(r->get_value(), 0);
   r->set_value(2);
-  EXPECT_EQ(r->radio->GetSelection(), 2);
+  EXPECT_EQ(shown_selection(*r->radio), 2);
   r->set_value(7);
-  EXPECT_EQ(r->radio->GetSelection(), 2);
+  EXPECT_EQ(shown_selection(*r->radio), -1);
   EXPECT_EQ(r->get_value(), 7);
   EXPECT_EQ(log->text(), "");
+  click(*r->radio, 2);  // the button shown before is a pick too
+  EXPECT_EQ(r->get_value(), 2);
+  EXPECT_EQ(log->names(), "wxEVT_RADIOBOX");  // passed on; no editor event
   click(*r->radio, 1);
   EXPECT_EQ(r->get_value(), 1);
-  EXPECT_EQ(log->names(), "wxEVT_RADIOBOX");  // passed on; no editor event
-  click(*r->radio, 2);
-  EXPECT_EQ(r->get_value(), 2);
 }
 
 TEST_F(picker_test, vector_radio_matches_within_the_tolerance) {
   auto* r = new primitive_radio_button_ctrl<vector3d>(
       parent, {{"X", {1, 0, 0}}, {"Y", {0, 1, 0}}, {"Z", {0, 0, 1}}}, 0, 0, 90, 120, "", wxVERTICAL);
   r->set_value({0, 1.00005f, 0});
-  EXPECT_EQ(r->radio->GetSelection(), 1);
+  EXPECT_EQ(shown_selection(*r->radio), 1);
   r->set_value({0, 1.001f, 0});
-  EXPECT_EQ(r->radio->GetSelection(), 1);
+  EXPECT_EQ(shown_selection(*r->radio), -1);
   const vector3d v = r->get_value();
   EXPECT_FLOAT_EQ(v.y, 1.001f);
   click(*r->radio, 2);
@@ -245,6 +256,7 @@ TEST_F(picker_test, radios_without_buttons_read_zero) {
   auto* i = new primitive_radio_button_ctrl<int>(parent, {}, 0, 0, 90, 40, "", wxVERTICAL);
   auto* v = new primitive_radio_button_ctrl<vector3d>(parent, {}, 0, 0, 90, 40, "", wxVERTICAL);
   auto* c = new vector3d_radio_button_ctrl(parent, {}, 0, 0, 90, 40, "", wxVERTICAL);
+  EXPECT_EQ(shown_buttons(*i->radio), 0);
   EXPECT_EQ(i->get_value(), 0);
   EXPECT_TRUE(v->get_value() == (vector3d{0, 0, 0}));
   EXPECT_TRUE(c->get_value() == (vector3d{0, 0, 0}));
@@ -269,6 +281,9 @@ TEST_F(picker_test, screenshot) {
   auto* rotation = new primitive_radio_button_ctrl<int>(parent, {{"X", 0}, {"Y", 1}, {"Z", 2}}, 0, 0, 160, 100,
                                                         "Rotation Axis", wxVERTICAL);
   rotation->set_value(1);
+  auto* unknown = new primitive_radio_button_ctrl<int>(parent, {{"X", 0}, {"Y", 1}, {"Z", 2}}, 0, 0, 160, 100,
+                                                       "Unknown Axis", wxVERTICAL);
+  unknown->set_value(9);
   auto* axis = new vector3d_radio_button_ctrl(
       parent, {{"X", {1, 0, 0}}, {"Y", {0, 1, 0}}, {"Z", {0, 0, 1}}, {"Custom:", {0, 0, 0}}}, 0, 0, 160, 150, "Axis",
       wxVERTICAL);
@@ -278,10 +293,11 @@ TEST_F(picker_test, screenshot) {
   row->Add(column, 1, wxEXPAND);
   auto* right = new wxBoxSizer(wxVERTICAL);
   right->Add(rotation, 0, wxEXPAND | wxALL, 4);
+  right->Add(unknown, 0, wxEXPAND | wxALL, 4);
   right->Add(axis, 0, wxEXPAND | wxALL, 4);
   row->Add(right, 1, wxEXPAND);
   parent->SetSizer(row);
-  frame->SetSize(420, 360);
+  frame->SetSize(420, 460);
   frame->Show();
   ASSERT_TRUE(gui_test::pump_until([&] { return frame->IsShownOnScreen(); }));
   frame->Layout();

@@ -27,6 +27,9 @@ class undo_history {
   // Index of the state the panel shows; -1 when no state matches it (empty,
   // or an undo went past the oldest state).
   std::int32_t position = -1;
+  // Counts the pushes that recorded a new state: a caller compares it before
+  // and after a push to learn whether the value had changed.
+  std::uint64_t revision = 0;
 
   // Records v after a committed edit, dropping the redo tail. A value equal
   // to the shown state adds nothing and switches nothing, but replaces that
@@ -38,6 +41,7 @@ class undo_history {
       return;
     }
     ++position;
+    ++revision;
     states.erase(states.begin() + position, states.end());
     states.push_back(v);
     enable_redo(false);
