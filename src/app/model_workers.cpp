@@ -92,14 +92,18 @@ void show_unsupported(const worker_options& o) {
 // One box for everything the converter reported, after it has run.
 void show_warnings(const worker_options& o, const collecting_warning_sink& sink) {
   std::vector<std::string> items = sink.items();
+  // The sink's own closing count is folded into the box's.
+  const std::size_t left_out = sink.left_out();
+  if (left_out > 0 && !items.empty()) items.pop_back();
   if (items.empty()) return;
   std::string text;
   for (std::size_t i = 0; i < items.size() && i < max_warnings_shown; ++i) {
     if (i) text += '\n';
     text += items[i];
   }
-  if (items.size() > max_warnings_shown)
-    text += "\n... and " + std::to_string(items.size() - max_warnings_shown) + " more";
+  const std::size_t more = (items.size() > max_warnings_shown ? items.size() - max_warnings_shown : 0) + left_out;
+  if (more > 0)
+    text += "\n... and " + std::to_string(more) + " more";
   show_box(o, wxGetTranslation("Message"), wxString::FromUTF8(text));
 }
 

@@ -249,6 +249,7 @@ DAEHandler::~DAEHandler() {
 }
 
 void DAEHandler::warn(const std::string& text) {
+  ++warnings_given_;
   if (warnings_) warnings_->warn(text);
 }
 
@@ -695,6 +696,7 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
   std::map<std::string, std::string> materials;
   read_bind_material(g, materials);
   step("Processing " + name);
+  const long long warnings_before = warnings_given_;
   daeElement* mesh =
       dae_child(find(reference(g, "url"), "geometry", "the subobject " + name + " has no polygons from it"), "mesh");
 
@@ -727,6 +729,11 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
         if (dae_is(c, "triangles") || dae_is(c, "polylist")) read_polygons(c, me, A, materials);
     }
   }
+  // A subobject never ends up empty in silence: when nothing above said
+  // why, this does.
+  if (s->polygons.empty() && warnings_given_ == warnings_before)
+    warn("The geometry \"" + quoted_excerpt(reference(g, "url")) + "\" of subobject " + name +
+         " holds no triangles or polylist with polygons; the subobject has none");
   if (use_filter_ && !s->polygons.empty()) {
     std::size_t before = s->polygons.size();
     uncorrected_ += filter_geometry(s->polygons, nullptr);

@@ -156,6 +156,7 @@ class DAEHandler {
   vector3d model_max_{0, 0, 0};
   float model_radius_ = 0;
   warning_sink* warnings_;
+  long long warnings_given_ = 0;
   bool use_filter_ = false;
   int uncorrected_ = 0;  // polygons the clean-up filter could not split
   std::vector<hfg_slot> gun_banks_, missile_banks_;

@@ -271,7 +271,8 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   w.u8(bsp_cache_valid ? 1 : 0);
   w.u8(smoothing_computed ? 1 : 0);
 
-  if (!write_file_atomically(path, w.bytes())) return 1;
+  write_failure why = write_failure::none;
+  if (!write_file_atomically(path, w.bytes(), &why)) return why == write_failure::open ? 1 : 2;
   if (progress) {
     progress->increment();
     progress->notify();

@@ -164,7 +164,9 @@ class hfg_file {
   // bytes of a whole file from memory (what the file entry point hands on
   // after reading the file); both give the same result codes.
 
-  // HBX, the program's own file (hbx.cpp).
+  // HBX, the program's own file (hbx.cpp). The save gives 0, 1 when the
+  // file cannot be opened for writing, 2 when writing it failed (the old
+  // file is kept either way).
   int save_hbx(const std::string& path, AsyncProgress* progress);
   int load_hbx(const std::string& path, AsyncProgress* progress);
   int load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,

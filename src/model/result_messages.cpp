@@ -64,6 +64,7 @@ std::string save_result_message(model_format f, int code) {
   switch (f) {
     case model_format::hbx:
       if (code == 1) return "Could not open file for writing";
+      if (code == 2) return "Could not write file";
       break;
     case model_format::pof:
       if (code == 1) return "POF Save Failed";

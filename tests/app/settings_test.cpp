@@ -234,7 +234,7 @@ TEST_F(settings_test, an_object_the_toolkit_already_deleted_is_not_deleted_again
   EXPECT_EQ(read_conversion_options().cob_scale, 1.0);
 }
 
-TEST_F(settings_test, a_crash_in_the_middle_of_a_save_leaves_the_old_file_whole) {
+TEST_F(settings_test, a_save_cut_short_by_the_file_size_limit_fails_and_leaves_the_old_file_whole) {
   write_text(where.user_path, "[convoptions]\ncobscale=3\n");
   std::vector<std::uint8_t> before = read_bytes(where.user_path);
   ASSERT_TRUE(open_settings(where));
@@ -245,20 +245,23 @@ TEST_F(settings_test, a_crash_in_the_middle_of_a_save_leaves_the_old_file_whole)
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The process is killed by SIGXFSZ once the file passes 4 KiB, in the
-    // middle of writing the new settings.
+    // The write passes the 4 KiB limit in the middle of the new settings:
+    // the save fails as a write instead of the process ending by SIGXFSZ.
     struct rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     struct rlimit limit = {4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    save_settings();
-    ::_exit(0);
+    ::_exit(save_settings() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the save was expected to be cut short";
-  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  ASSERT_TRUE(WIFEXITED(status)) << "the save must fail, not end the process";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save was expected to fail";
   EXPECT_EQ(read_bytes(where.user_path), before);
+  // No temporary file is left beside the settings.
+  std::filesystem::path folder = std::filesystem::path(where.user_path).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 TEST_F(settings_test, access_is_exclusive_across_threads) {

@@ -378,6 +378,14 @@ TEST_F(stub_worker_test, warnings_reach_the_user_in_one_box_after_the_import) {
   EXPECT_EQ(text.substr(0, 6), "w0\nw1\n");
   EXPECT_NE(text.find("w29\n... and 10 more"), std::string::npos);
   EXPECT_EQ(text.find("w30"), std::string::npos);
+
+  // A flood: the sink keeps a bounded number, the box still counts them all.
+  stub.warnings.assign(5000, "again");
+  open(m, dir.file("a.dae"));
+  ASSERT_EQ(presenter.boxes.size(), 3u);
+  const std::string& flood = presenter.boxes[2].text;
+  const std::string tail = "\n... and 4970 more";
+  EXPECT_EQ(flood.substr(flood.size() - tail.size()), tail) << flood.substr(flood.size() - 40);
 }
 
 TEST_F(stub_worker_test, compile_error_flag_belongs_to_its_own_save) {

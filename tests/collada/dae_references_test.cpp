@@ -90,6 +90,14 @@ TEST(DaeReferences, EveryGeometryReferenceThatFindsNothingIsNamed) {
     EXPECT_EQ(r.result, 0) << c.name;
     EXPECT_TRUE(has_warning(r, c.reference)) << c.name;
   }
+  // A geometry that is there but holds no polygons is named too.
+  std::string empty = box_document("box", "arr");
+  size_t from = empty.find("<polylist"), to = empty.find("</polylist>");
+  empty.erase(from, to + 11 - from);
+  dae_import r = import_dae_text(empty);
+  EXPECT_EQ(r.result, 0);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("\"#box\" of subobject detail0"), std::string::npos) << r.warnings[0];
 }
 
 std::string textured(const std::string& material_target, const std::string& effect_url, const std::string& image_id) {

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"debris*\")."},
         msg_case{true, model_format::cob, 5, "No error message exists for this error, bitch at veldo!"},
         msg_case{false, model_format::hbx, 1, "Could not open file for writing"},
+        msg_case{false, model_format::hbx, 2, "Could not write file"},
         msg_case{false, model_format::pof, 2, "BSP Compilation Error Occured"},
         msg_case{false, model_format::cob, 1, "COB Save Failed"},
         msg_case{false, model_format::dae, 1, "Collada Save Failed"},

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -43,6 +45,14 @@ bool resolve_target(const std::string& target, std::string& path) {
   return true;
 }
 
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose default
+// action ends the process; ignored, the write fails with EFBIG instead and
+// the save reports it like any other failed write.
+void ignore_file_size_signal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
 int make_temporary(const std::string& path, std::vector<char>& name) {
   std::string tmpl = path + ".tmp-XXXXXX";
   name.assign(tmpl.begin(), tmpl.end());
@@ -63,12 +73,16 @@ bool can_write_file_atomically(const std::string& target) {
   return true;
 }
 
-bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                           write_failure* why) {
+  ignore_file_size_signal();
+  if (why) *why = write_failure::open;
   std::string path;
   if (!resolve_target(target, path)) return false;
   std::vector<char> name;
   int fd = make_temporary(path, name);
   if (fd < 0) return false;
+  if (why) *why = write_failure::write;
   // Keep the permissions an existing file had; a new file gets the usual 0666 & ~umask.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
@@ -82,10 +96,14 @@ bool write_file_atomically(const std::string& target, const std::vector<std::uin
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) std::remove(name.data());
-  return ok;
+  if (!ok) {
+    std::remove(name.data());
+    return false;
+  }
+  if (why) *why = write_failure::none;
+  return true;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text) {
-  return write_file_atomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+bool write_file_atomically(const std::string& path, const std::string& text, write_failure* why) {
+  return write_file_atomically(path, std::vector<std::uint8_t>(text.begin(), text.end()), why);
 }

@@ -1,0 +1,76 @@
+// A save stopped by the process's file-size limit fails as a write: the
+// program goes on, the old file is kept and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/model_fixtures.h"
+#include "support/temp_dir.h"
+#include "tools/convert_formats.h"
+
+namespace {
+
+// Lowers the soft file-size limit for its lifetime.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+    if (!ok_) return;
+    rlimit r = saved_;
+    r.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+  }
+  ~file_size_limit() {
+    if (ok_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+std::vector<std::string> names_in(const temp_dir& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+  return out;
+}
+
+TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
+  struct {
+    model_format format;
+    const char* name;
+    int code;  // the save's result for a failed write
+  } cases[] = {
+      {model_format::hbx, "m.hbx", 2},
+      {model_format::pof, "m.pof", 1},
+      {model_format::cob, "m.cob", 1},
+      {model_format::dae, "m.dae", 1},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    const std::string path = dir.file(c.name);
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    write_bytes(path, old);
+    hfg_file model = make_rich_model();
+    int code;
+    {
+      file_size_limit limit(256);
+      ASSERT_TRUE(limit.ok());
+      code = save_model(model, path, c.format);
+    }
+    if (code == format_not_built) continue;
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(read_bytes(path), old) << c.name;
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name}) << c.name;
+    // Without the limit the same save succeeds.
+    EXPECT_EQ(save_model(model, path, c.format), 0) << c.name;
+  }
+  EXPECT_EQ(save_result_message(model_format::hbx, 2), "Could not write file");
+}
+
+}  // namespace
