@@ -76,7 +76,24 @@ bool simple_main_panel::Destroy() {
 }
 
 void simple_main_panel::init_canvas_gl() {
-  if (view_) view_->init_gl();
+  if (!view_) return;
+  // Right after the frame's Show the window may not be on the screen yet,
+  // and no GL context can be made current before it is: then the view's
+  // first paint does it.
+  if (view_->IsShownOnScreen()) {
+    view_->init_gl();
+    return;
+  }
+  gl_pending_ = true;
+  view_->Bind(wxEVT_PAINT, &simple_main_panel::on_first_paint, this);
+}
+
+void simple_main_panel::on_first_paint(wxPaintEvent& e) {
+  e.Skip();
+  if (!gl_pending_ || !view_ || !view_->IsShownOnScreen()) return;
+  gl_pending_ = false;
+  view_->Unbind(wxEVT_PAINT, &simple_main_panel::on_first_paint, this);
+  view_->init_gl();
 }
 
 void simple_main_panel::open_file(const std::string& name, bool no_dialog) {

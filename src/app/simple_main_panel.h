@@ -54,6 +54,7 @@ class simple_main_panel : public wxPanel, public main_panel_interface, public vi
   void on_textures_end(wxAsyncProgressEndEvt& e);
   void on_data_changed(wxCommandEvent& e);
   void on_status_bar_size(wxSizeEvent& e);
+  void on_first_paint(wxPaintEvent& e);
   void close_open_dialog();
 
   main_panel_host& host_;
@@ -67,4 +68,5 @@ class simple_main_panel : public wxPanel, public main_panel_interface, public vi
   bool show_dialog_ = false;
   bool modified_ = false;
   bool closing_ = false;
+  bool gl_pending_ = false;
 };

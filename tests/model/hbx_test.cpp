@@ -215,7 +215,7 @@ TEST(Hbx, SignatureAndVersionCodes) {
     EXPECT_EQ(back.get_texture_count(), 0);  // reset also on failure
   }
   hfg_file back;
-  EXPECT_EQ(back.load_hbx(d.file("missing.hbx"), nullptr), 1);
+  EXPECT_EQ(back.load_hbx(d.file("missing.hbx"), nullptr), hbx_load_cannot_open);
 }
 
 TEST(Hbx, Version101ReadsWithoutACacheSection) {
@@ -335,19 +335,19 @@ TEST(Hbx, FailedSaveKeepsTheOldFile) {
   int code = other.save_hbx(d.file("a.hbx"), nullptr);
   ::chmod(d.path().c_str(), 0700);
   if (::geteuid() != 0) {
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, hbx_save_cannot_write);
   }
-  if (code == 1) {
+  if (code == hbx_save_cannot_write) {
     EXPECT_EQ(read_bytes(d.file("a.hbx")), before);
   }
-  EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), 1);
+  EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), hbx_save_cannot_write);
 }
 
 TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
   temp_dir d;
   hfg_file m = make_rich_model();
   recording_progress p;
-  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), 1);
+  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), hbx_save_cannot_write);
   EXPECT_EQ(p.get_total(), 17);
   EXPECT_EQ(p.get_done(), 0);
   EXPECT_TRUE(p.steps.empty());

@@ -542,7 +542,7 @@ TEST(PofExport, RefusedSubobjectWritesNothingAndKeepsTheModel) {
   std::string path = dir.file("out.pof");
   write_bytes(path, {1, 2, 3});
   basic_progress p;
-  EXPECT_EQ(m.HBXSaveToPOF(path, &p), 2);
+  EXPECT_EQ(m.HBXSaveToPOF(path, &p), pof_save_compile_error);
   EXPECT_EQ(read_bytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(m.info_strings, std::vector<std::string>{"keep"});
   EXPECT_FALSE(m.bsp_cache_valid);
@@ -629,11 +629,11 @@ TEST(PofExport, FailedWriteReturnsOneAndLeavesTheTarget) {
   hfg_file m = empty_model();
   temp_dir dir;
   basic_progress p;
-  EXPECT_EQ(m.HBXSaveToPOF(dir.file("missing/folder/out.pof"), &p), 1);
+  EXPECT_EQ(m.HBXSaveToPOF(dir.file("missing/folder/out.pof"), &p), pof_save_failed);
   // A folder in the way of the target cannot be replaced by the file.
   std::filesystem::create_directory(dir.file("taken.pof"));
   std::filesystem::create_directory(dir.file("taken.pof/inside"));
-  EXPECT_EQ(m.HBXSaveToPOF(dir.file("taken.pof"), &p), 1);
+  EXPECT_EQ(m.HBXSaveToPOF(dir.file("taken.pof"), &p), pof_save_failed);
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.pof/inside")));
 }
 

@@ -82,12 +82,12 @@ TEST_F(transform_dialog_test, StartsOnRotateWithTheIdentity) {
   auto* matrix = dynamic_cast<transform_dialog::matrix_transform*>(dialog.pages[3]);
   ASSERT_TRUE(rotate && scale && matrix);
   EXPECT_EQ(rotate->angle->get_value(), 0.0f);
-  EXPECT_EQ(rotate->axis->radio->GetCount(), 4u);
+  EXPECT_EQ(rotate->axis->values.size(), 4u);
   EXPECT_EQ(rotate->axis->radio->GetString(3), "Custom:");
   EXPECT_EQ(rotate->axis->radio->GetSelection(), 0);
   EXPECT_EQ(scale->scale->get_value(), 1.0f);
   EXPECT_EQ(scale->axis->radio->GetString(0), "All axes");
-  EXPECT_EQ(scale->axis->radio->GetCount(), 5u);
+  EXPECT_EQ(scale->axis->values.size(), 5u);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(matrix->cells[i]->GetValue(), i % 5 == 0 ? "1" : "0") << i;
     EXPECT_EQ(matrix->cells[i]->IsEditable(), i < 12) << i;
