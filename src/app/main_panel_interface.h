@@ -1,5 +1,5 @@
 // The contract between the main window and the panel that fills it (the
-// workspace's main panel; a small stand-in until then, fakes in tests).
+// workspace's main panel; fakes in tests).
 //
 // How it is used:
 // - The program registers a factory before the window is built:

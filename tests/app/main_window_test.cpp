@@ -1,6 +1,7 @@
 // The main window in-process: the program's own application object starts
 // (settings in a temporary home), then each test builds a window on a
-// recording main panel, or on the stand-in panel with the real converters.
+// recording main panel, or on the workspace's main panel with the real
+// converters.
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
@@ -26,7 +27,6 @@
 #include "app/file_chooser.h"
 #include "app/hfg2_app.h"
 #include "app/settings.h"
-#include "app/simple_main_panel.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
 #include "app_test_support.h"
@@ -34,6 +34,7 @@
 #include "model/program_texts.h"
 #include "support/gui_harness.h"
 #include "support/model_fixtures.h"
+#include "workspace/main_panel.h"
 
 namespace {
 
@@ -514,17 +515,17 @@ TEST_F(MainWindowTest, SaveProgressShowsSafeGaugeValues) {
   EXPECT_EQ(window->save_dialog, nullptr);
 }
 
-// Opens on the stand-in panel with the real converters ---------------------------
+// Opens on the real main panel with the real converters ---------------------------
 
-main_panel_factory stand_in() {
+main_panel_factory real_panel() {
   return [](wxWindow* parent, main_panel_host& host) -> main_panel_interface* {
-    return new simple_main_panel(parent, host);
+    return new main_panel(parent, host);
   };
 }
 
 HFG2_MainWindow* real_window() {
   ensure_event_loop();
-  main_panel_factory old = set_main_panel_factory(stand_in());
+  main_panel_factory old = set_main_panel_factory(real_panel());
   worker_options o;
   o.requests = nullptr;
   o.start_delay_ms = 0;
@@ -616,7 +617,7 @@ TEST(MainWindowOpen, CommandsWaitForASlowOpenAndCloseAfterIt) {
     stubs().hold_loads = true;
   }
   ensure_event_loop();
-  main_panel_factory old = set_main_panel_factory(stand_in());
+  main_panel_factory old = set_main_panel_factory(real_panel());
   wxWeakRef<HFG2_MainWindow> w(new HFG2_MainWindow(stub_options()));
   set_main_panel_factory(old);
   w->Show();
@@ -709,7 +710,7 @@ TEST(MainWindowQuestion, UnsavedEditsAreSavedKeptOrDropped) {
   stubs().reset();
 }
 
-// The stand-in draws a real POF, and Save As writes one that reopens -------------------
+// The real panel draws a POF, and Save As writes one that reopens -------------------
 
 hfg_file cube_model() {
   hfg_file m;
@@ -737,7 +738,7 @@ hfg_file cube_model() {
   return m;
 }
 
-TEST(MainWindowStandIn, DrawsAPofAndSavesOneThatReopens) {
+TEST(MainWindowRealPanel, DrawsAPofAndSavesOneThatReopens) {
   const std::string source = temp_folder() + "/pof/cube.pof";
   std::filesystem::create_directories(temp_folder() + "/pof");
   hfg_file cube = cube_model();
