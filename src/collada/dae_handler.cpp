@@ -208,16 +208,32 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   in.seekg(0, std::ios::beg);
   std::string text(static_cast<size_t>(size), '\0');
   if (size > 0 && !in.read(&text[0], size)) return;
-  // The DOM takes a zero-terminated text: a zero byte inside ends it early,
-  // which the XML parser then reports.
-  // The document gets a fixed name of its own: a file name with blanks or
-  // a "#" is no URI, and references are resolved inside the document only.
-  // A text that is not well-formed is refused before the DOM sees it.
+  open_text(text);
+}
+
+DAEHandler::DAEHandler(from_text_t, const std::string& text, hfg_file* model, AsyncProgress* progress,
+                       bool mirror_x, bool mirror_y, bool mirror_z, warning_sink* warnings)
+    : model_(model),
+      progress_(progress),
+      mirror_x_(mirror_x),
+      mirror_y_(mirror_y),
+      mirror_z_(mirror_z),
+      warnings_(warnings) {
+  session_.reset(new dae_session(warnings));
+  document_.reset(new DAE(nullptr, nullptr, "1.4.1"));
+  open_text(text);
+}
+
+void DAEHandler::open_text(const std::string& text) {
+  // A text that is not well-formed (a zero byte inside, too) is refused
+  // before the DOM sees it.
   xml_.reset(new dae_xml_index);
   if (!xml_->parse(text)) {
     warn("Could not open file: not well-formed XML at " + xml_->problem());
     return;
   }
+  // The document gets a fixed name of its own: a file name with blanks or
+  // a "#" is no URI, and references are resolved inside the document only.
   root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
   xml_->attach(root_);

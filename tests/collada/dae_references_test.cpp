@@ -267,3 +267,20 @@ TEST(DaeWellFormed, EntitiesThatExpandWithoutEndAreRefused) {
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_EQ(r.warnings[0].rfind("Could not open file: not well-formed XML at line ", 0), 0u) << r.warnings[0];
 }
+
+TEST(DaeFromText, GivesWhatTheFileGives) {
+  const std::string texts[] = {box_document("box&amp;lib", "arr"), textured("#mat", "#fx", "img"),
+                               read_text(std::string(HFG2_TEST_DATA) + "/collada/unclosed_tags.dae"), ""};
+  for (const std::string& text : texts) {
+    dae_import file = import_dae_text(text);
+    hfg_file model;
+    collecting_warning_sink sink;
+    int code = model.load_dae_text(text, nullptr, false, false, false, &sink);
+    EXPECT_EQ(code, file.result);
+    EXPECT_EQ(sink.items(), file.warnings);
+    ASSERT_EQ(model.subobjects.size(), file.model.subobjects.size());
+    for (size_t i = 0; i < model.subobjects.size(); ++i)
+      EXPECT_EQ(model.subobjects[i].polygons.size(), file.model.subobjects[i].polygons.size());
+    EXPECT_EQ(model.textures, file.model.textures);
+  }
+}
