@@ -186,10 +186,9 @@ long long dae_source::records() const {
 
 // ---------------------------------------------------------------- frame
 
-DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgress* progress, bool mirror_x,
-                       bool mirror_y, bool mirror_z, warning_sink* warnings)
-    : file_name_(file_name),
-      model_(model),
+DAEHandler::DAEHandler(hfg_file* model, AsyncProgress* progress, bool mirror_x, bool mirror_y, bool mirror_z,
+                       warning_sink* warnings)
+    : model_(model),
       progress_(progress),
       mirror_x_(mirror_x),
       mirror_y_(mirror_y),
@@ -197,6 +196,12 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
       warnings_(warnings) {
   session_.reset(new dae_session(warnings));
   document_.reset(new DAE(nullptr, nullptr, "1.4.1"));
+}
+
+DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgress* progress, bool mirror_x,
+                       bool mirror_y, bool mirror_z, warning_sink* warnings)
+    : DAEHandler(model, progress, mirror_x, mirror_y, mirror_z, warnings) {
+  file_name_ = file_name;
   // The file is read here and handed over as text: the DOM then never goes
   // looking for other files, and a path is never mistaken for a URI.
   std::ifstream in(file_name, std::ios::binary);
@@ -213,14 +218,7 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
 
 DAEHandler::DAEHandler(from_text_t, const std::string& text, hfg_file* model, AsyncProgress* progress,
                        bool mirror_x, bool mirror_y, bool mirror_z, warning_sink* warnings)
-    : model_(model),
-      progress_(progress),
-      mirror_x_(mirror_x),
-      mirror_y_(mirror_y),
-      mirror_z_(mirror_z),
-      warnings_(warnings) {
-  session_.reset(new dae_session(warnings));
-  document_.reset(new DAE(nullptr, nullptr, "1.4.1"));
+    : DAEHandler(model, progress, mirror_x, mirror_y, mirror_z, warnings) {
   open_text(text);
 }
 

@@ -108,6 +108,9 @@ class DAEHandler {
 
  private:
   friend class DAEInputs;
+  // The handler with its DOM session and document, nothing opened yet.
+  DAEHandler(hfg_file* model, AsyncProgress* progress, bool mirror_x, bool mirror_y, bool mirror_z,
+             warning_sink* warnings);
   void open_text(const std::string& text);
   bool read_subobject(daeElement* node, int parent, const tolvar::matrix& P, int depth);
   void read_special(daeElement* node, bool is_subsystem);
