@@ -20,16 +20,17 @@ namespace {
 // How many warnings one box lists; the rest are counted.
 const std::size_t max_warnings_shown = 30;
 
-int export_pof(hfg_file& model, const std::string& path, AsyncProgress* progress, bool* compile_error) {
+int export_pof(hfg_file& model, const std::string& path, AsyncProgress* progress, bool* compile_error,
+               warning_sink* warnings) {
 #ifdef HFG2_HAVE_POF
   // The flag is process-wide; this save's answer is what it says after this
   // save alone.
   bsp_compile_error = false;
-  int code = model.HBXSaveToPOF(path, progress);
+  int code = model.HBXSaveToPOF(path, progress, warnings);
   if (compile_error) *compile_error = bsp_compile_error;
   return code;
 #else
-  (void)model, (void)path, (void)progress;
+  (void)model, (void)path, (void)progress, (void)warnings;
   if (compile_error) *compile_error = false;
   return converter_not_built;
 #endif
@@ -37,7 +38,9 @@ int export_pof(hfg_file& model, const std::string& path, AsyncProgress* progress
 
 model_converters make_default_converters() {
   model_converters c;
-  c.load_hbx = [](hfg_file& m, const std::string& p, AsyncProgress* pr) { return m.load_hbx(p, pr); };
+  c.load_hbx = [](hfg_file& m, const std::string& p, AsyncProgress* pr, warning_sink* w) {
+    return m.load_hbx(p, pr, w);
+  };
   c.save_hbx = [](hfg_file& m, const std::string& p, AsyncProgress* pr) { return m.save_hbx(p, pr); };
 #ifdef HFG2_HAVE_POF
   c.load_pof = [](hfg_file& m, const std::string& p, AsyncProgress* pr, warning_sink* w) {
@@ -46,8 +49,8 @@ model_converters make_default_converters() {
 #else
   c.load_pof = [](hfg_file&, const std::string&, AsyncProgress*, warning_sink*) { return converter_not_built; };
 #endif
-  c.save_pof = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool* err) {
-    return export_pof(m, p, pr, err);
+  c.save_pof = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool* err, warning_sink* w) {
+    return export_pof(m, p, pr, err, w);
   };
 #ifdef HFG2_HAVE_COB
   c.load_cob = [](hfg_file& m, const std::string& p, AsyncProgress* pr, float s, bool f, warning_sink* w) {
@@ -131,7 +134,7 @@ void run_open(hfg_file& model, const std::string& path, AsyncProgress& progress,
   collecting_warning_sink warnings;
   int code = 0;
   switch (f) {
-    case model_format::hbx: code = c.load_hbx(model, path, &progress); break;
+    case model_format::hbx: code = c.load_hbx(model, path, &progress, &warnings); break;
     case model_format::pof: code = c.load_pof(model, path, &progress, &warnings); break;
     case model_format::cob:
     case model_format::scn:
@@ -164,11 +167,12 @@ void run_save(hfg_file& model, const std::string& path, AsyncProgress& progress,
   // answer, whatever the format: only a POF save can raise it again.
   bsp_compile_error = false;
 #endif
+  collecting_warning_sink warnings;
   int code = 0;
   bool compile_error = false;
   switch (f) {
     case model_format::hbx: code = c.save_hbx(model, path, &progress); break;
-    case model_format::pof: code = c.save_pof(model, path, &progress, &compile_error); break;
+    case model_format::pof: code = c.save_pof(model, path, &progress, &compile_error, &warnings); break;
     case model_format::cob: code = c.save_cob(model, path, &progress, static_cast<float>(o.cob_scale)); break;
     case model_format::dae:
       code = c.save_dae(model, path, &progress, o.export_helpers, o.export_properties_as_helpers);
@@ -178,6 +182,8 @@ void run_save(hfg_file& model, const std::string& path, AsyncProgress& progress,
   }
   if (compile_error) progress.set_flag();
   if (code != 0) record_failure(progress, code, save_result_message(f, code));
+  // What the file leaves out, or why it could not be written, in one box.
+  show_warnings(options, warnings);
 }
 
 model_worker::model_worker(hfg_file* m, std::string p, AsyncProgress* pr, bool owns, worker_options o)

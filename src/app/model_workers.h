@@ -32,7 +32,7 @@ extern const char* const converter_not_built_message;
 // The loaders and savers the workers call. default_converters() holds the
 // real ones; tests replace single entries.
 struct model_converters {
-  std::function<int(hfg_file&, const std::string&, AsyncProgress*)> load_hbx;
+  std::function<int(hfg_file&, const std::string&, AsyncProgress*, warning_sink*)> load_hbx;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, warning_sink*)> load_pof;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, float scale, bool use_filter, warning_sink*)>
       load_cob;
@@ -41,7 +41,7 @@ struct model_converters {
       load_dae;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*)> save_hbx;
   // compile_error: whether the BSP compiler flagged a subobject in this save.
-  std::function<int(hfg_file&, const std::string&, AsyncProgress*, bool* compile_error)> save_pof;
+  std::function<int(hfg_file&, const std::string&, AsyncProgress*, bool* compile_error, warning_sink*)> save_pof;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, float scale)> save_cob;
   std::function<int(hfg_file&, const std::string&, AsyncProgress*, int helpers, int properties_as_helpers)>
       save_dae;

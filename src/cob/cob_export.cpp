@@ -10,6 +10,7 @@
 
 #include "cob/cob_conventions.h"
 #include "cob/point_index.h"
+#include "model/cob_result.h"
 #include "model/hfg_file.h"
 #include "model/io/atomic_file.h"
 
@@ -64,7 +65,7 @@ int hfg_file::save_cob(const std::string& path, AsyncProgress* progress_in, floa
 
   progress.step("Processing Shields");
   // Without subobjects there is nothing for the file's base group to hold.
-  if (n == 0) return 1;
+  if (n == 0) return cob_save_failed;
   int detail0 = (!header.detail_levels.empty() && valid_subobject(header.detail_levels[0])) ? header.detail_levels[0] : 0;
 
   cob_file cob;
@@ -241,7 +242,7 @@ int hfg_file::save_cob(const std::string& path, AsyncProgress* progress_in, floa
 
   progress.step("Saving to COB");
   std::vector<std::uint8_t> bytes = cob.write();
-  if (bytes.empty() || !write_file_atomically(path, bytes)) return 1;
+  if (bytes.empty() || !write_file_atomically(path, bytes)) return cob_save_failed;
   cob.clear();
-  return 0;
+  return cob_save_ok;
 }

@@ -220,10 +220,17 @@ cob_load_result cob_file::load_bytes(const std::vector<std::uint8_t>& bytes, std
 cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, std::string* error) {
   if (n) std::memcpy(header, bytes, n < 32 ? n : 32);
   // A file too short for a header part fails that part's test.
-  if (n < 9 || !bytes_iequal(bytes, cob_signature, 9)) return cob_load_bad_signature;
-  if (n < 15 || !bytes_iequal(bytes + 9, cob_version, 6)) return cob_load_bad_version;
-  if (n < 16 || bytes[15] != 'B') return cob_load_not_binary;
-  if (n < 18 || !bytes_iequal(bytes + 16, "LH", 2)) return cob_load_bad_byte_order;
+  auto refuse = [error](cob_load_result r, const char* why) {
+    if (error) *error = why;
+    return r;
+  };
+  if (n < 9 || !bytes_iequal(bytes, cob_signature, 9))
+    return refuse(cob_load_bad_signature, "no \"Caligari \" signature at offset 0");
+  if (n < 15 || !bytes_iequal(bytes + 9, cob_version, 6))
+    return refuse(cob_load_bad_version, "version is not V00.01 at offset 9");
+  if (n < 16 || bytes[15] != 'B') return refuse(cob_load_not_binary, "not marked binary at offset 15");
+  if (n < 18 || !bytes_iequal(bytes + 16, "LH", 2))
+    return refuse(cob_load_bad_byte_order, "byte order is not LH at offset 16");
   byte_cursor file(bytes, n);
   try {
     file.skip(32, "file header");

@@ -744,7 +744,7 @@ int hfg_file::load_cob_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
     }
   }
 
-  repair_parents(warnings);
+  check_references(warnings);
   notes.report(warnings);
   return cob_import_ok;
 }

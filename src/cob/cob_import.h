@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "cob/cob_file.h"
+#include "model/cob_result.h"
 #include "model/records.h"
 #include "model/warning_sink.h"
 
-enum cob_import_result {
-  cob_import_ok = 0,
-  cob_import_no_groups = -1,
-  cob_import_insignia_not_triangles = -3,
-  cob_import_group_without_polymodel = -5,
-  cob_import_no_detail_level = -6,
-  cob_import_not_binary = -7,    // not a binary COB file (an ASCII COB, or another file)
-  cob_import_cannot_open = -8,
-  cob_import_damaged = -9,       // a chunk, string or count runs past its chunk or the file
-};
 
 // In file order, the polymodels whose parent id is the group's id.
 std::vector<int> cob_group_polymodels(const cob_file& cob, int group);

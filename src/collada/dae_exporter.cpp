@@ -1,5 +1,7 @@
 #include "collada/dae_exporter.h"
 
+#include "model/dae_result.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -183,15 +185,15 @@ bool DAEExporter::document_text(std::vector<char>& out) {
 }
 
 int DAEExporter::export_model() {
-  if (!build_document()) return 1;
+  if (!build_document()) return dae_save_failed;
   step("Saving DAE");
   std::vector<char> bytes;
-  if (!document_text(bytes)) return 1;
+  if (!document_text(bytes)) return dae_save_failed;
   // The DOM's buffer may end in a terminating zero; the file does not.
   while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
   std::string text(bytes.begin(), bytes.end());
   if (!text.empty() && text.back() != '\n') text += '\n';
-  return write_file_atomically(file_name_, text) ? 0 : 1;
+  return write_file_atomically(file_name_, text) ? dae_save_ok : dae_save_failed;
 }
 
 void DAEExporter::write_header() {

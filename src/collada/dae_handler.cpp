@@ -9,6 +9,7 @@
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
 #include "collada/dae_xml.h"
+#include "model/dae_result.h"
 #include "model/polygon_filter.h"
 
 namespace {
@@ -780,7 +781,7 @@ bool DAEHandler::read_subobject(daeElement* node, int parent, const tolvar::matr
 }
 
 int DAEHandler::populate_model() {
-  if (!root_) return 1;
+  if (!root_) return dae_import_cannot_open;
   if (progress_) {
     progress_->set_total(200);
     progress_->set_message("Opening and Reading DAE");
@@ -905,6 +906,6 @@ int DAEHandler::populate_model() {
   pass.run(*model_);
   if (pass.replaced > 0)
     warn(std::to_string(pass.replaced) + " numbers of the document overflowed and were set to 0");
-  if (model_->get_detail_level_count() == 0) return 2;
-  return 0;
+  if (model_->get_detail_level_count() == 0) return dae_import_no_detail_level;
+  return dae_import_ok;
 }

@@ -9,7 +9,7 @@ int hfg_file::load_dae(const std::string& path, AsyncProgress* progress, bool mi
   DAEHandler handler(path, this, progress, mirror_x, mirror_y, mirror_z, warnings);
   handler.set_geometry_filter(use_filter);
   int result = handler.populate_model();
-  repair_parents(warnings);
+  check_references(warnings);
   return result;
 }
 

@@ -3,6 +3,7 @@
 // an int count and its elements. Version 102 is written; 100 to 102 are read.
 #include <cstring>
 
+#include "model/hbx_result.h"
 #include "model/hfg_file.h"
 #include "model/io/atomic_file.h"
 #include "model/io/byte_cursor.h"
@@ -170,7 +171,7 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
   if (progress) progress->set_total(17);
   // A file that cannot be created fails before any stage is announced.
-  if (!can_write_file_atomically(path)) return 1;
+  if (!can_write_file_atomically(path)) return hbx_save_cannot_write;
   byte_writer w;
 
   step("Writing Filesig");
@@ -272,22 +273,23 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   w.u8(smoothing_computed ? 1 : 0);
 
   write_failure why = write_failure::none;
-  if (!write_file_atomically(path, w.bytes(), &why)) return why == write_failure::open ? 1 : 2;
+  if (!write_file_atomically(path, w.bytes(), &why))
+    return why == write_failure::open ? hbx_save_cannot_write : hbx_save_write_failed;
   if (progress) {
     progress->increment();
     progress->notify();
   }
-  return 0;
+  return hbx_save_ok;
 }
 
-int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress) {
+int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
   std::vector<std::uint8_t> bytes;
   if (!read_whole_file(path, bytes)) {
     reset();
     if (progress) progress->set_total(17);
-    return 1;
+    return hbx_load_cannot_open;
   }
-  return load_hbx_bytes(bytes.data(), bytes.size(), progress, nullptr);
+  return load_hbx_bytes(bytes.data(), bytes.size(), progress, warnings);
 }
 
 int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
@@ -301,10 +303,10 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
   hfg_file m;
   try {
     step("Checking Filesig");
-    if (c.remaining() < 4 || std::memcmp(c.current(), "HBX1", 4) != 0) return 2;
+    if (c.remaining() < 4 || std::memcmp(c.current(), "HBX1", 4) != 0) return hbx_load_bad_signature;
     c.skip(4);
     int version = c.i32("version");
-    if (version < 100 || version > 102) return 3;
+    if (version < 100 || version > 102) return hbx_load_bad_version;
 
     step("Reading Header");
     read_header(c, m);
@@ -480,8 +482,10 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
       m.smoothing_computed = c.u8("smoothing flag") != 0;
     }
     m.bsp_cache_valid = false;
-  } catch (const load_error&) {
-    return 4;
+  } catch (const load_error& e) {
+    // The result message says the file is damaged; this says what and where.
+    if (warnings) warnings->warn(std::string("The HBX file is damaged: ") + e.what() + ".");
+    return hbx_load_damaged;
   }
 
   // Keep the drawing choices of this model, take everything else.
@@ -494,11 +498,11 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
   active_subobject = 0;
   highlighted_texture = -1;
   highlight_active = false;
-  repair_parents(warnings);
+  check_references(warnings);
 
   if (progress) {
     progress->increment();
     progress->notify();
   }
-  return 0;
+  return hbx_load_ok;
 }

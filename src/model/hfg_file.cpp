@@ -1,6 +1,7 @@
 #include "model/hfg_file.h"
 
 #include <algorithm>
+#include <cmath>
 
 hfg_file::buffer_hook hfg_file::release_buffers_hook = nullptr;
 hfg_file::buffer_hook hfg_file::rebuild_buffers_hook = nullptr;
@@ -374,6 +375,133 @@ int repair_parent_links(std::vector<hfg_sobj>& subobjects, warning_sink* warning
 }
 
 int hfg_file::repair_parents(warning_sink* warnings) { return repair_parent_links(subobjects, warnings); }
+
+namespace {
+
+bool finite(const vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool polygon_finite(const hfg_polygon& p) {
+  if (!finite(p.normal)) return false;
+  for (const hfg_polygon_vertex& v : p.verts)
+    if (!finite(v.point) || !finite(v.normal)) return false;
+  return true;
+}
+
+std::string subobject_name(const std::vector<hfg_sobj>& subobjects, std::size_t i) {
+  return "Subobject " + std::to_string(i) + " (\"" + subobjects[i].name + "\")";
+}
+
+}  // namespace
+
+int hfg_file::check_references(warning_sink* warnings) {
+  capped_warning_sink out(warnings, 40, "repairs");
+  int repairs = 0;
+  auto report = [&](const std::string& text) {
+    out.warn(text);
+    ++repairs;
+  };
+  const int n = get_subobject_count();
+  auto names_subobject = [n](int i) { return i >= 0 && i < n; };
+  // A reference to one subobject: -1 (none) is kept, anything else that
+  // names no subobject becomes -1.
+  auto subobject_ref = [&](int& ref, const std::string& owner) {
+    if (ref == -1 || names_subobject(ref)) return;
+    report(owner + " named subobject " + std::to_string(ref) + ", which does not exist; it now names none.");
+    ref = -1;
+  };
+  auto subobject_list = [&](std::vector<int>& list, const char* what) {
+    std::vector<int> kept;
+    for (int s : list) {
+      if (names_subobject(s))
+        kept.push_back(s);
+      else
+        report(std::string("The ") + what + " list named subobject " + std::to_string(s) +
+               ", which does not exist; it was dropped.");
+    }
+    list.swap(kept);
+  };
+
+  subobject_list(header.detail_levels, "detail level");
+  subobject_list(header.debris, "debris");
+  repairs += repair_parent_links(subobjects, &out);
+  for (std::size_t i = 0; i < eyes.size(); ++i)
+    subobject_ref(eyes[i].parent_subobject, "Eye point " + std::to_string(i));
+  for (std::size_t i = 0; i < turrets.size(); ++i) {
+    const std::string owner = "Turret " + std::to_string(i);
+    subobject_ref(turrets[i].base_subobject, owner);
+    subobject_ref(turrets[i].arm_subobject, owner);
+  }
+  for (std::size_t i = 0; i < glow_banks.size(); ++i)
+    subobject_ref(glow_banks[i].parent_subobject, "Glow bank " + std::to_string(i));
+  for (std::size_t i = 0; i < docks.size(); ++i) {
+    std::vector<int> kept;
+    for (int p : docks[i].paths) {
+      if (p >= 0 && p < get_path_count())
+        kept.push_back(p);
+      else
+        report("Dock " + std::to_string(i) + " named path " + std::to_string(p) +
+               ", which does not exist; it was dropped.");
+    }
+    docks[i].paths.swap(kept);
+  }
+
+  // Polygons: a texture that does not exist draws and saves as none; a
+  // corner that is no number has no place in a tree or a point list.
+  const int texture_count = get_texture_count();
+  for (std::size_t i = 0; i < subobjects.size(); ++i) {
+    std::vector<hfg_polygon>& polygons = subobjects[i].polygons;
+    int bad_textures = 0;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+      hfg_polygon& p = polygons[k];
+      if (!polygon_finite(p)) continue;
+      if (p.texture != -1 && (p.texture < 0 || p.texture >= texture_count)) {
+        p.texture = -1;
+        ++bad_textures;
+      }
+      if (kept != k) polygons[kept] = std::move(p);
+      ++kept;
+    }
+    const std::size_t not_finite = polygons.size() - kept;
+    polygons.resize(kept);
+    if (bad_textures)
+      report(subobject_name(subobjects, i) + ": " + std::to_string(bad_textures) +
+             " polygons named textures that do not exist; they are now untextured.");
+    if (not_finite)
+      report(subobject_name(subobjects, i) + ": " + std::to_string(not_finite) +
+             " polygons with a corner or normal that is not a finite number were dropped.");
+    // Cached bytes no longer describe the polygons: compile them afresh.
+    if ((bad_textures || not_finite) && i < bsp_cache.size()) bsp_cache[i].changed = true;
+  }
+
+  std::size_t before = shield_triangles.size();
+  shield_triangles.erase(std::remove_if(shield_triangles.begin(), shield_triangles.end(),
+                                        [](const hfg_shield_triangle& t) {
+                                          return !finite(t.face_normal) || !finite(t.corners[0]) ||
+                                                 !finite(t.corners[1]) || !finite(t.corners[2]);
+                                        }),
+                         shield_triangles.end());
+  if (shield_triangles.size() != before)
+    report(std::to_string(before - shield_triangles.size()) +
+           " shield triangles with a corner or normal that is not a finite number were dropped.");
+  for (std::size_t i = 0; i < insignia.size(); ++i) {
+    std::vector<hfg_insig_face>& faces = insignia[i].faces;
+    before = faces.size();
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [](const hfg_insig_face& f) {
+                                 return !finite(f.point[0]) || !finite(f.point[1]) || !finite(f.point[2]);
+                               }),
+                faces.end());
+    if (faces.size() != before)
+      report("Insignia " + std::to_string(i) + ": " + std::to_string(before - faces.size()) +
+             " faces with a corner that is not a finite number were dropped.");
+  }
+
+  // The cache stands for the subobjects one for one, or not at all.
+  if (bsp_cache_valid && bsp_cache.size() != subobjects.size()) bsp_cache_valid = false;
+  if (!names_subobject(active_subobject)) active_subobject = 0;
+  return repairs;
+}
 
 int find_weapon_bank_index(const std::vector<hfg_slot>& banks, int n, int type) {
   if (n < 0) n = 0;

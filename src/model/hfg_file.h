@@ -160,6 +160,15 @@ class hfg_file {
   // loader calls it; returns the number of repairs.
   int repair_parents(warning_sink* warnings = nullptr);
 
+  // Checks, in one pass, every index the records hold against the lists it
+  // names and repairs what names nothing (a subobject reference becomes -1,
+  // a list entry is dropped, a parent cycle is cut, a texture that does not
+  // exist becomes none), and drops the polygons, shield triangles and
+  // insignia faces that hold a number that is not finite. Each repair goes
+  // to `warnings` (the first 40, then their count). Every loader runs it
+  // last; returns the number of repairs.
+  int check_references(warning_sink* warnings = nullptr);
+
   // Every reader has a file entry point and, below it, one that parses the
   // bytes of a whole file from memory (what the file entry point hands on
   // after reading the file); both give the same result codes.
@@ -168,7 +177,8 @@ class hfg_file {
   // file cannot be opened for writing, 2 when writing it failed (the old
   // file is kept either way).
   int save_hbx(const std::string& path, AsyncProgress* progress);
-  int load_hbx(const std::string& path, AsyncProgress* progress);
+  // What is damaged, and where, goes to `warnings`.
+  int load_hbx(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
   int load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
                      warning_sink* warnings = nullptr);
 
@@ -179,12 +189,13 @@ class hfg_file {
   // Writes the model as a POF file, compiling the BSP data of every subobject
   // that the BSP cache does not hold unchanged: 0 saved; 1 the file could not
   // be written (the old file is left as it was); 2 a subobject could not be
-  // compiled (nothing written).
-  int HBXSaveToPOF(const std::string& path, AsyncProgress* progress);
+  // compiled (nothing written; `warnings` says which and why). What the file
+  // leaves out (polygons of fewer than three corners) goes to `warnings`.
+  int HBXSaveToPOF(const std::string& path, AsyncProgress* progress, warning_sink* warnings = nullptr);
   // Fills the "OBJ2" record of subobject i, from the BSP cache when its entry
   // is unchanged, else compiled afresh (then `recompiled` := true). False
-  // when the subobject cannot be compiled.
-  bool compile_subobject(int i, POF_Subobject& record, bool& recompiled);
+  // when the subobject cannot be compiled; `why` (if given) then says why.
+  bool compile_subobject(int i, POF_Subobject& record, bool& recompiled, std::string* why = nullptr);
   // Defined by the COB library (src/cob).
   int load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
                warning_sink* warnings = nullptr);

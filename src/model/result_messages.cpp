@@ -1,5 +1,9 @@
 #include "model/result_messages.h"
 
+#include "model/cob_result.h"
+#include "model/dae_result.h"
+#include "model/hbx_result.h"
+#include "model/pof_result.h"
 #include "model/text.h"
 
 const char* const generic_error_message = "No error message exists for this error, bitch at veldo!";
@@ -24,34 +28,42 @@ std::string open_result_message(model_format f, int code) {
   if (code == 0) return std::string();
   switch (f) {
     case model_format::hbx:
-      if (code == 1) return "Could not open file";
-      if (code == 2) return "File Signature is not HBX";
-      if (code == 3) return "Unsupported HBX Version";
-      if (code == 4) return "HBX file is damaged";
+      switch (code) {
+        case hbx_load_cannot_open: return "Could not open file";
+        case hbx_load_bad_signature: return "File Signature is not HBX";
+        case hbx_load_bad_version: return "Unsupported HBX Version";
+        case hbx_load_damaged: return "HBX file is damaged";
+      }
       break;
     case model_format::pof:
-      if (code == 1) return "Could not open file";
-      if (code == 2) return "Not a POF file";
-      if (code == 3) return "Unsupported POF version";
-      if (code == 4) return "POF file is damaged";
+      switch (code) {
+        case pof_open_cannot_open: return "Could not open file";
+        case pof_open_not_pof: return "Not a POF file";
+        case pof_open_old_version: return "Unsupported POF version";
+        case pof_open_damaged: return "POF file is damaged";
+      }
       break;
     case model_format::cob:
     case model_format::scn:
-      if (code == -1) return "No groups defined";
-      if (code == -2) return "Shield mesh is not triangluated";
-      if (code == -3) return "Insig mesh is not triangulated";
-      if (code == -4) return "Polygon > 20 points";
-      if (code == -5) return "Geometry group contained no polymodels";
-      if (code == -6)
-        return "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", "
-               "\"shield*\" or \"debris*\").";
-      if (code == -7) return "Not a binary COB file";
-      if (code == -8) return "Could not open file";
-      if (code == -9) return "COB file is damaged";
+      switch (code) {
+        case cob_import_no_groups: return "No groups defined";
+        case cob_import_shield_not_triangles: return "Shield mesh is not triangluated";
+        case cob_import_insignia_not_triangles: return "Insig mesh is not triangulated";
+        case cob_import_polygon_too_large: return "Polygon > 20 points";
+        case cob_import_group_without_polymodel: return "Geometry group contained no polymodels";
+        case cob_import_no_detail_level:
+          return "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", "
+                 "\"shield*\" or \"debris*\").";
+        case cob_import_not_binary: return "Not a binary COB file";
+        case cob_import_cannot_open: return "Could not open file";
+        case cob_import_damaged: return "COB file is damaged";
+      }
       break;
     case model_format::dae:
-      if (code == 1) return "Could not open file";
-      if (code == 2) return "No detail0 found";
+      switch (code) {
+        case dae_import_cannot_open: return "Could not open file";
+        case dae_import_no_detail_level: return "No detail0 found";
+      }
       break;
     case model_format::none:
       return unsupported_format_message;
@@ -63,18 +75,18 @@ std::string save_result_message(model_format f, int code) {
   if (code == 0) return std::string();
   switch (f) {
     case model_format::hbx:
-      if (code == 1) return "Could not open file for writing";
-      if (code == 2) return "Could not write file";
+      if (code == hbx_save_cannot_write) return "Could not open file for writing";
+      if (code == hbx_save_write_failed) return "Could not write file";
       break;
     case model_format::pof:
-      if (code == 1) return "POF Save Failed";
-      if (code == 2) return "BSP Compilation Error Occured";
+      if (code == pof_save_failed) return "POF Save Failed";
+      if (code == pof_save_compile_error) return "BSP Compilation Error Occured";
       break;
     case model_format::cob:
-      if (code == 1) return "COB Save Failed";
+      if (code == cob_save_failed) return "COB Save Failed";
       break;
     case model_format::dae:
-      if (code == 1) return "Collada Save Failed";
+      if (code == dae_save_failed) return "Collada Save Failed";
       break;
     case model_format::scn:
     case model_format::none:

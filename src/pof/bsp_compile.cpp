@@ -290,16 +290,29 @@ std::size_t pack_bsp_tree(const bsp_node_ptr& node, std::size_t offset, std::vec
 
 // The whole block ------------------------------------------------------------
 
+bool polygon_is_finite(const hfg_polygon& p) {
+  auto finite = [](const vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(p.normal)) return false;
+  for (const hfg_polygon_vertex& v : p.verts)
+    if (!finite(v.point) || !finite(v.normal)) return false;
+  return true;
+}
+
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
-                                   vector3d& box_min) {
+                                   vector3d& box_min, int texture_count) {
   bsp_block_result out;
   // A polygon of fewer than three corners has no face to draw or collide
   // with, and readers drop such records: it is left out of the block.
   std::vector<hfg_polygon> polygons;
   polygons.reserve(model_polygons.size());
+  // One that is not finite equals no point of the set, so its records would
+  // name points and normals that do not exist.
   for (const hfg_polygon& p : model_polygons)
-    if (p.verts.size() >= 3) polygons.push_back(p);
+    if (p.verts.size() >= 3 && polygon_is_finite(p)) polygons.push_back(p);
     else ++out.dropped;
+  if (texture_count >= 0)
+    for (hfg_polygon& p : polygons)
+      if (p.texture < -1 || p.texture >= texture_count) p.texture = -1;
   bsp_point_set points;
   for (hfg_polygon& p : polygons) {
     p.normal = pof_translate(p.normal);
@@ -316,14 +329,17 @@ bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygon
   // normals in one byte; past that the block would name the wrong ones.
   if (points.entries().size() > static_cast<std::size_t>(bsp_max_index) + 1) {
     out.refusal = bsp_too_many_points;
+    out.over = points.entries().size();
     return out;
   }
   if (points.normal_total() > static_cast<std::size_t>(bsp_max_index) + 1) {
     out.refusal = bsp_too_many_normals;
+    out.over = points.normal_total();
     return out;
   }
   if (points.max_normals_at_a_point() > static_cast<std::size_t>(bsp_max_normals_per_point)) {
     out.refusal = bsp_too_many_normals_at_point;
+    out.over = points.max_normals_at_a_point();
     return out;
   }
 
@@ -338,6 +354,7 @@ bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygon
   std::size_t total = bsp_tree_size(root, polygons) + defpoints_size + bsp_eof_size;
   if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     out.refusal = bsp_block_too_large;
+    out.over = total;
     return out;
   }
   out.bytes.assign(total, 0);
@@ -353,4 +370,25 @@ bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygon
     out.bytes.clear();
   }
   return out;
+}
+
+std::string bsp_refusal_reason(const bsp_block_result& r) {
+  const std::string n = std::to_string(r.over);
+  const std::string most_indices = std::to_string(bsp_max_index + 1);
+  switch (r.refusal) {
+    case bsp_compile_ok: return std::string();
+    case bsp_too_many_points:
+      return "it has " + n + " distinct points, more than the " + most_indices + " BSP data can number";
+    case bsp_too_many_normals:
+      return "it has " + n + " distinct vertex normals, more than the " + most_indices + " BSP data can number";
+    case bsp_too_many_normals_at_point:
+      // Collecting stops one past the limit, so the count is a lower bound.
+      return "one of its points has more than " + std::to_string(bsp_max_normals_per_point) +
+             " distinct vertex normals, the most BSP data can hold at one point";
+    case bsp_block_too_large:
+      return "its BSP data would take " + n + " bytes, more than the " +
+             std::to_string(std::numeric_limits<std::int32_t>::max()) + " a POF file can hold";
+    case bsp_pack_failed: return "its BSP tree could not be packed";
+  }
+  return "its BSP data could not be built";
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -111,7 +112,21 @@ struct bsp_block_result {
   bsp_compile_refusal refusal = bsp_compile_ok;
   std::vector<std::uint8_t> bytes;
   bsp_tree_stats tree;
-  int dropped = 0;  // polygons of fewer than three corners, left out
+  int dropped = 0;  // polygons of fewer than three corners or not finite, left out
+  // With a refusal: how many there were of what is over its limit (points,
+  // normals, normals at the worst point, bytes).
+  std::size_t over = 0;
 };
+
+// Why the block was refused, in words for the user: what is over which
+// limit; empty when it was not refused.
+std::string bsp_refusal_reason(const bsp_block_result& r);
+// Polygons holding a number that is not finite are left out too (counted in
+// `dropped`), and with `texture_count` not negative a texture index outside
+// 0..texture_count-1 is written as none: the block never names a point, a
+// normal or a texture that does not exist.
 bsp_block_result compile_bsp_block(const std::vector<hfg_polygon>& model_polygons, vector3d& box_max,
-                                   vector3d& box_min);
+                                   vector3d& box_min, int texture_count = -1);
+
+// True when every point and normal of the polygon is a finite number.
+bool polygon_is_finite(const hfg_polygon& p);

@@ -13,6 +13,7 @@
 
 #include "model/grid_cell.h"
 #include "model/hfg_file.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 #include "pof/bsp_builder.h"
 #include "pof/bsp_compile.h"
@@ -29,6 +30,8 @@ std::int64_t now_ms() {
 }
 
 std::string numbered(const char* text, int i) { return std::string(text) + std::to_string(i); }
+
+bool finite(const vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The bytes an info string is written as: its text up to any NUL it holds,
 // since a NUL inside would end the string (and one at the start every later
@@ -112,7 +115,7 @@ std::string bsp_compile_report(std::int64_t compile_ms) {
   return buf;
 }
 
-int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
+int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
   basic_progress no_progress;
   AsyncProgress& pr = progress ? *progress : no_progress;
 
@@ -140,15 +143,43 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   pr.step("Writing Textures");
   for (const std::string& t : textures) pof.add_texture(t);
 
+  // The file never names a subobject, path or point it does not hold: a
+  // reference an edit left dangling is written as none, or left out.
+  auto subobject_or_none = [this](int i) { return valid_subobject(i) ? i : -1; };
+  auto existing_subobjects = [this](const std::vector<int>& list) {
+    std::vector<int> out;
+    for (int i : list)
+      if (valid_subobject(i)) out.push_back(i);
+    return out;
+  };
+
   // Subobjects. A refusal stops the save before anything is written.
   std::int64_t compile_start = now_ms();
   bool recompiled = false;
   for (int i = 0; i < get_subobject_count(); ++i) {
     pr.step("Submodel " + std::to_string(i) + ": " + subobjects[static_cast<std::size_t>(i)].name);
+    const hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
     POF_Subobject record;
     record.number = i;
-    if (!compile_subobject(i, record, recompiled)) return 2;
+    std::string why;
+    if (!compile_subobject(i, record, recompiled, &why)) {
+      if (warnings)
+        warnings->warn("Subobject " + std::to_string(i) + " ('" + s.name + "') cannot be compiled: " + why + ".");
+      return pof_save_compile_error;
+    }
     pof.add_subobject(record);
+    // Neither a fresh compile nor cached bytes hold such polygons: the file
+    // has no record for them, and the user hears of it.
+    std::size_t too_few = 0, not_finite = 0;
+    for (const hfg_polygon& p : s.polygons)
+      if (p.verts.size() < 3) ++too_few;
+      else if (!polygon_is_finite(p)) ++not_finite;
+    if (too_few && warnings)
+      warnings->warn(std::to_string(too_few) + " polygons with fewer than 3 corners in subobject '" + s.name +
+                     "' were left out");
+    if (not_finite && warnings)
+      warnings->warn(std::to_string(not_finite) + " polygons with a corner or normal that is not a finite number in "
+                     "subobject '" + s.name + "' were left out");
   }
   std::int64_t compile_ms = now_ms() - compile_start;
 
@@ -187,7 +218,7 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   for (int i = 0; i < get_eye_count(); ++i) {
     pr.step(numbered("Writing Eye ", i));
     const hfg_eye_pos& e = eyes[static_cast<std::size_t>(i)];
-    pof.add_eye(e.parent_subobject, pof_translate(e.offset), pof_translate(e.normal));
+    pof.add_eye(subobject_or_none(e.parent_subobject), pof_translate(e.offset), pof_translate(e.normal));
   }
   for (int i = 0; i < get_special_count(); ++i) {
     pr.step(numbered("Writing Special ", i));
@@ -207,7 +238,8 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
     pr.step(numbered("Writing Turret ", i));
     const hfg_turret& t = turrets[static_cast<std::size_t>(i)];
     int selector = t.type == 0 ? 0 : 1;
-    pof.add_bank(selector, t.base_subobject, t.arm_subobject, pof_translate(t.normal));
+    pof.add_bank(selector, subobject_or_none(t.base_subobject), subobject_or_none(t.arm_subobject),
+                 pof_translate(t.normal));
     int bank = pof.get_bank_count(selector) - 1;
     for (const vector3d& p : t.fire_points) pof.add_bank_point(selector, bank, pof_translate(p));
   }
@@ -216,7 +248,8 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
     const hfg_dock_point& d = docks[static_cast<std::size_t>(i)];
     pof.add_dock(d.properties);
     for (const hfg_hardpoint& p : d.points) pof.add_dock_point(i, pof_translate(p.point), pof_translate(p.normal));
-    for (int path : d.paths) pof.add_dock_path(i, path);
+    for (int path : d.paths)
+      if (path >= 0 && path < get_path_count()) pof.add_dock_path(i, path);
   }
   for (int i = 0; i < get_thruster_count(); ++i) {
     pr.step(numbered("Writing Thruster ", i));
@@ -229,13 +262,21 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   // Shield: distinct corners in order of first appearance, faces naming
   // them, neighbours by shared edges (-1 where fewer than three exist).
   {
-    bsp_point_set corners;
+    // A corner that is no number equals no vertex: such a face is left out.
+    std::vector<hfg_shield_triangle> tris;
     for (const hfg_shield_triangle& t : shield_triangles)
+      if (finite(t.face_normal) && finite(t.corners[0]) && finite(t.corners[1]) && finite(t.corners[2]))
+        tris.push_back(t);
+    if (tris.size() != shield_triangles.size() && warnings)
+      warnings->warn(std::to_string(shield_triangles.size() - tris.size()) +
+                     " shield triangles with a corner that is not a finite number were left out");
+    bsp_point_set corners;
+    for (const hfg_shield_triangle& t : tris)
       for (const vector3d& c : t.corners) corners.add_vertex(pof_translate(c), vector3d{0, 0, 0});
-    shield_neighbours neighbours(shield_triangles);
-    for (int i = 0; i < get_shield_triangle_count(); ++i) {
+    shield_neighbours neighbours(tris);
+    for (int i = 0; i < static_cast<int>(tris.size()); ++i) {
       pr.step(numbered("Writing Shield Tri ", i));
-      const hfg_shield_triangle& t = shield_triangles[static_cast<std::size_t>(i)];
+      const hfg_shield_triangle& t = tris[static_cast<std::size_t>(i)];
       int vertices[3], near[3];
       for (int k = 0; k < 3; ++k) vertices[k] = corners.find(pof_translate(t.corners[k]));
       neighbours.find(i, near);
@@ -252,6 +293,7 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
     const hfg_insig& g = insignia[static_cast<std::size_t>(i)];
     pof.add_insignia(g.lod, pof_translate(g.offset));
     for (const hfg_insig_face& f : g.faces) {
+      if (!finite(f.point[0]) || !finite(f.point[1]) || !finite(f.point[2])) continue;  // equals no vertex
       int index[3];
       for (int k = 0; k < 3; ++k) {
         vector3d p = pof_translate(f.point[k]);
@@ -273,8 +315,8 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   for (int i = 0; i < get_glow_bank_count(); ++i) {
     pr.step(numbered("Writing Glow ", i));
     const hfg_glow_array& g = glow_banks[static_cast<std::size_t>(i)];
-    pof.add_glow_bank(g.displacement_time, g.on_time, g.off_time, g.parent_subobject, g.lod, g.type,
-                      g.properties);
+    pof.add_glow_bank(g.displacement_time, g.on_time, g.off_time, subobject_or_none(g.parent_subobject), g.lod,
+                      g.type, g.properties);
     for (const hfg_thrust_glow& p : g.points)
       pof.add_glow_point(i, p.radius, pof_translate(p.position), pof_translate(p.normal));
   }
@@ -300,12 +342,12 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress) {
   header.bbox_min = min;
   header.bbox_max = max;
   pof.header.max_radius = box_radius(max, min, pof_translate(header.mass_center));
-  pof.set_detail_levels(header.detail_levels);
-  pof.set_debris(header.debris);
+  pof.set_detail_levels(existing_subobjects(header.detail_levels));
+  pof.set_debris(existing_subobjects(header.debris));
   pof.header.mass = header.mass;
   pof.header.mass_center = pof_translate(header.mass_center);
   pof.set_moment_of_inertia(header.moment_of_inertia.m);
   pof.header.subobject_count = get_subobject_count();
 
-  return pof.save_file(path) ? 0 : 1;
+  return pof.save_file(path) ? pof_save_ok : pof_save_failed;
 }

@@ -430,16 +430,27 @@ int POF::load(const std::uint8_t* data, std::size_t size, warning_sink* warnings
   std::size_t more_unknown = 0;
   try {
     while (!c.at_end()) {
+      // A file cut short (a copy or download that stopped) keeps every chunk
+      // before the cut; the cut one and whatever followed it are lost.
+      const std::size_t at = c.offset();
       if (c.remaining() < 8) {
-        // A cut-off chunk head: there is nothing left to read in it.
         if (warnings)
-          warnings->warn("Ignored " + std::to_string(c.remaining()) +
-                         " bytes at the end of the POF file.");
+          warnings->warn("The POF file is cut short: the chunk head at offset " + std::to_string(at) +
+                         " is incomplete; whatever followed it is lost.");
         break;
       }
       std::uint8_t id[4];
       c.bytes(id, 4, "chunk id");
-      std::size_t length = c.read_count(1, "chunk length");
+      std::int32_t declared = c.i32("chunk length");
+      if (declared < 0) throw load_error("negative chunk length", at + 4);
+      const std::size_t length = static_cast<std::size_t>(declared);
+      if (length > c.remaining()) {
+        if (warnings)
+          warnings->warn("The POF file is cut short: chunk \"" + printable_id(id) + "\" at offset " +
+                         std::to_string(at) + " needs " + std::to_string(length) + " bytes, but only " +
+                         std::to_string(c.remaining()) + " remain; it and whatever followed it are lost.");
+        break;
+      }
       byte_cursor body = c.sub(length, "chunk");
       if (!parse_chunk(id, body, work, file_version)) {
         // A handful of names tells the user enough; a hostile file could

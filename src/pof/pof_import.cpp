@@ -8,20 +8,12 @@
 
 #include "model/hfg_file.h"
 #include "model/io/byte_cursor.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 #include "pof/bsp_walk.h"
 #include "pof/pof_file.h"
 
 namespace {
-
-// Result codes of hfg_file::load_pof.
-enum {
-  pof_open_ok = 0,
-  pof_open_cannot_open = 1,
-  pof_open_not_pof = 2,
-  pof_open_old_version = 3,
-  pof_open_damaged = 4,
-};
 
 std::string formatted(const char* format, int i) {
   char buf[64];
@@ -171,22 +163,13 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
                         pof.get_path_count() + nsub + pof.get_glow_bank_count() + 4);
 
   const subobject_numbers number_to_index(pof);
-  // A reference to a subobject: matched by number, then checked; -1 (none)
-  // is kept, anything else that names no subobject becomes -1.
-  auto subobject_ref = [&](std::int32_t stored, const std::string& owner) {
-    if (stored == -1) return -1;
-    int i = number_to_index(stored);
-    if (i >= 0 && i < nsub) return i;
-    repairs.warn(owner + " named subobject " + std::to_string(stored) + ", which does not exist; it now names none.");
-    return -1;
-  };
-  auto subobject_list = [&](const std::vector<std::int32_t>& stored, const char* what) {
+  // A reference to a subobject, matched by number; -1 (none) is kept.
+  // Whether it names a subobject is checked with every other reference once
+  // the model is complete (check_references).
+  auto subobject_ref = [&](std::int32_t stored) { return stored == -1 ? -1 : number_to_index(stored); };
+  auto subobject_list = [&](const std::vector<std::int32_t>& stored) {
     std::vector<int> out;
-    for (std::int32_t s : stored) {
-      int i = number_to_index(s);
-      if (i >= 0 && i < nsub) out.push_back(i);
-      else repairs.warn(std::string("The ") + what + " list named subobject " + std::to_string(s) + ", which does not exist; it was dropped.");
-    }
+    for (std::int32_t s : stored) out.push_back(number_to_index(s));
     return out;
   };
 
@@ -201,8 +184,8 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
     pof.get_moment_of_inertia(moi);
     for (int k = 0; k < 9; ++k) header.moment_of_inertia.m[k] = moi[k];
   }
-  header.detail_levels = subobject_list(pof.header.detail_levels, "detail level");
-  header.debris = subobject_list(pof.header.debris, "debris");
+  header.detail_levels = subobject_list(pof.header.detail_levels);
+  header.debris = subobject_list(pof.header.debris);
   header.cross_sections.resize(pof.header.cross_sections.size());
   for (std::size_t i = 0; i < pof.header.cross_sections.size(); ++i) {
     header.cross_sections[i].depth = pof.header.cross_sections[i].depth;
@@ -221,7 +204,7 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
     }
   eyes.resize(pof.eyes.size());
   for (std::size_t i = 0; i < pof.eyes.size(); ++i) {
-    eyes[i].parent_subobject = subobject_ref(pof.eyes[i].subobject, "Eye point " + std::to_string(i));
+    eyes[i].parent_subobject = subobject_ref(pof.eyes[i].subobject);
     eyes[i].offset = pof_translate(pof.eyes[i].offset);
     eyes[i].normal = pof_translate(pof.eyes[i].normal);
   }
@@ -255,10 +238,9 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
       step(formatted(sel ? "Getting Missile Turret %d" : "Getting Gun Turret %d", static_cast<int>(i)));
       std::size_t at = (sel ? static_cast<std::size_t>(gun_banks) : 0) + i;
       hfg_turret& t = turrets[at];
-      const std::string owner = "Turret " + std::to_string(at);
       t.type = sel;
-      t.base_subobject = subobject_ref(banks[i].parent, owner);
-      t.arm_subobject = subobject_ref(banks[i].physical, owner);
+      t.base_subobject = subobject_ref(banks[i].parent);
+      t.arm_subobject = subobject_ref(banks[i].physical);
       t.normal = pof_translate(banks[i].normal);
       t.fire_points.resize(banks[i].points.size());
       for (std::size_t k = 0; k < banks[i].points.size(); ++k) t.fire_points[k] = pof_translate(banks[i].points[k]);
@@ -272,10 +254,7 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
     docks[i].properties = d.properties;
     docks[i].points.resize(d.points.size());
     for (std::size_t k = 0; k < d.points.size(); ++k) docks[i].points[k] = hardpoint_from_pof(d.points[k]);
-    for (std::int32_t p : d.paths) {
-      if (p >= 0 && p < pof.get_path_count()) docks[i].paths.push_back(p);
-      else repairs.warn("Dock " + std::to_string(i) + " named path " + std::to_string(p) + ", which does not exist; it was dropped.");
-    }
+    docks[i].paths.assign(d.paths.begin(), d.paths.end());
   }
 
   thrusters.resize(pof.thrusters.size());
@@ -346,7 +325,7 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
     a.displacement_time = g.displacement_time;
     a.on_time = g.on_time;
     a.off_time = g.off_time;
-    a.parent_subobject = subobject_ref(g.parent_subobject, "Glow bank " + std::to_string(i));
+    a.parent_subobject = subobject_ref(g.parent_subobject);
     a.lod = g.lod;
     a.type = g.type;
     a.properties = g.properties;
@@ -405,8 +384,8 @@ int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
       e.changed = w.damaged || w.bad_references || w.too_few_corners || w.repeated_links || w.unknown_records;
     }
   }
-  repair_parent_links(subobjects, &repairs);
   repairs.finish();
+  check_references(warnings);
 
   if (progress) {
     progress->increment();

@@ -36,16 +36,23 @@ const hfg_bsp_cache* reusable_entry(const hfg_file& m, int i) {
       e.size > 0 ? bsp_read_polygons(e.data->data(), static_cast<std::size_t>(e.size), held) : bsp_walk_result{};
   std::size_t faces = 0;
   for (const hfg_polygon& p : m.subobjects[static_cast<std::size_t>(i)].polygons)
-    if (p.verts.size() >= 3) ++faces;
-  if (walk.damaged || held.size() != faces) return nullptr;
+    if (p.verts.size() >= 3 && polygon_is_finite(p)) ++faces;
+  // Only bytes that read back cleanly are copied into a save: anything the
+  // reader had to skip or repair would go into the new file as it stands.
+  if (walk.damaged || walk.bad_references || walk.too_few_corners || walk.repeated_links || walk.unknown_records ||
+      held.size() != faces)
+    return nullptr;
+  for (const hfg_polygon& p : held)
+    if (p.texture < -1 || p.texture >= m.get_texture_count()) return nullptr;
   return &e;
 }
 
 }  // namespace
 
-bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled) {
+bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled, std::string* why) {
   const hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
-  record.parent = s.parent;
+  // The file never names a subobject it does not hold.
+  record.parent = valid_subobject(s.parent) ? s.parent : -1;
   record.offset = pof_translate(s.offset);
   record.geometric_center = pof_translate(s.geometric_center);
   record.name = s.name;
@@ -69,8 +76,11 @@ bool hfg_file::compile_subobject(int i, POF_Subobject& record, bool& recompiled)
     return true;
   }
 
-  bsp_block_result block = compile_bsp_block(s.polygons, record.bbox_max, record.bbox_min);
-  if (block.refusal != bsp_compile_ok) return false;
+  bsp_block_result block = compile_bsp_block(s.polygons, record.bbox_max, record.bbox_min, get_texture_count());
+  if (block.refusal != bsp_compile_ok) {
+    if (why) *why = bsp_refusal_reason(block);
+    return false;
+  }
   record.radius = box_radius(record.bbox_max, record.bbox_min, vector3d{0, 0, 0});
   record.bsp_data_size = static_cast<std::int32_t>(block.bytes.size());
   record.bsp_data = std::make_shared<std::vector<std::uint8_t>>(std::move(block.bytes));

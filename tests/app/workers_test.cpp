@@ -11,6 +11,10 @@
 #include "app/progress_channel.h"
 #include "app/settings.h"
 #include "app_test_support.h"
+#include "model/cob_result.h"
+#include "model/dae_result.h"
+#include "model/hbx_result.h"
+#include "model/pof_result.h"
 #include "model/result_messages.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
@@ -189,7 +193,7 @@ model_converters stub_converters(stub_calls& s) {
     for (const std::string& t : s.warnings)
       if (w) w->warn(t);
   };
-  c.load_hbx = [&s](hfg_file&, const std::string& p, AsyncProgress*) {
+  c.load_hbx = [&s](hfg_file&, const std::string& p, AsyncProgress*, warning_sink*) {
     s.calls.push_back("load_hbx " + p);
     return s.code;
   };
@@ -218,8 +222,9 @@ model_converters stub_converters(stub_calls& s) {
     s.calls.push_back("save_hbx " + p);
     return s.code;
   };
-  c.save_pof = [&s](hfg_file&, const std::string& p, AsyncProgress*, bool* err) {
+  c.save_pof = [&s, warn](hfg_file&, const std::string& p, AsyncProgress*, bool* err, warning_sink* w) {
     s.calls.push_back("save_pof " + p);
+    warn(w);
     *err = s.compile_error;
     return s.code;
   };
@@ -340,24 +345,24 @@ const char* const no_detail =
 INSTANTIATE_TEST_SUITE_P(
     cases, worker_message_test,
     ::testing::Values(
-        message_case{false, "a.hbx", 2, "File Signature is not HBX"},
+        message_case{false, "a.hbx", hbx_load_bad_signature, "File Signature is not HBX"},
         message_case{false, "a.hbx", 7, "No error message exists for this error, bitch at veldo!"},
-        message_case{false, "a.pof", 1, "Could not open file"},
-        message_case{false, "a.pof", 4, "POF file is damaged"},
-        message_case{false, "a.cob", -1, "No groups defined"},
-        message_case{false, "a.cob", -3, "Insig mesh is not triangulated"},
-        message_case{false, "a.cob", -5, "Geometry group contained no polymodels"},
-        message_case{false, "a.scn", -6, no_detail},
-        message_case{false, "a.cob", -8, "Could not open file"},
-        message_case{false, "a.dae", 1, "Could not open file"},
-        message_case{false, "a.dae", 2, "No detail0 found"},
+        message_case{false, "a.pof", pof_open_cannot_open, "Could not open file"},
+        message_case{false, "a.pof", pof_open_damaged, "POF file is damaged"},
+        message_case{false, "a.cob", cob_import_no_groups, "No groups defined"},
+        message_case{false, "a.cob", cob_import_insignia_not_triangles, "Insig mesh is not triangulated"},
+        message_case{false, "a.cob", cob_import_group_without_polymodel, "Geometry group contained no polymodels"},
+        message_case{false, "a.scn", cob_import_no_detail_level, no_detail},
+        message_case{false, "a.cob", cob_import_cannot_open, "Could not open file"},
+        message_case{false, "a.dae", dae_import_cannot_open, "Could not open file"},
+        message_case{false, "a.dae", dae_import_no_detail_level, "No detail0 found"},
         message_case{false, "a.dae", 3, "No error message exists for this error, bitch at veldo!"},
         message_case{false, "a.pof", converter_not_built, converter_not_built_message},
-        message_case{true, "a.hbx", 1, "Could not open file for writing"},
-        message_case{true, "a.pof", 1, "POF Save Failed"},
-        message_case{true, "a.pof", 2, "BSP Compilation Error Occured"},
-        message_case{true, "a.cob", 1, "COB Save Failed"},
-        message_case{true, "a.dae", 1, "Collada Save Failed"},
+        message_case{true, "a.hbx", hbx_save_cannot_write, "Could not open file for writing"},
+        message_case{true, "a.pof", pof_save_failed, "POF Save Failed"},
+        message_case{true, "a.pof", pof_save_compile_error, "BSP Compilation Error Occured"},
+        message_case{true, "a.cob", cob_save_failed, "COB Save Failed"},
+        message_case{true, "a.dae", dae_save_failed, "Collada Save Failed"},
         message_case{true, "a.cob", 5, "No error message exists for this error, bitch at veldo!"}),
     [](const ::testing::TestParamInfo<message_case>& i) { return "case" + std::to_string(i.index); });
 
@@ -386,6 +391,25 @@ TEST_F(stub_worker_test, warnings_reach_the_user_in_one_box_after_the_import) {
   const std::string& flood = presenter.boxes[2].text;
   const std::string tail = "\n... and 4970 more";
   EXPECT_EQ(flood.substr(flood.size() - tail.size()), tail) << flood.substr(flood.size() - 40);
+}
+
+TEST_F(stub_worker_test, what_a_pof_save_leaves_out_reaches_the_user_in_one_box) {
+  stub.warnings = {"2 polygons with fewer than 3 corners in subobject 'hull' were left out"};
+  hfg_file m;
+  progress_record r = save(m, dir.file("a.pof"));
+  EXPECT_FALSE(r.error);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].caption, "Message");
+  EXPECT_EQ(presenter.boxes[0].text, stub.warnings[0]);
+  // A refused compile: the result's own text, and the reason in the box.
+  stub.code = pof_save_compile_error;
+  stub.warnings = {"Subobject 0 ('torus') cannot be compiled: it has 35000 distinct points, more than the 32768 "
+                   "BSP data can number."};
+  r = save(m, dir.file("a.pof"));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "BSP Compilation Error Occured");
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_EQ(presenter.boxes[1].text, stub.warnings[0]);
 }
 
 TEST_F(stub_worker_test, compile_error_flag_belongs_to_its_own_save) {
@@ -564,7 +588,7 @@ std::vector<std::string> built_formats() {
 int direct_open(hfg_file& m, const std::string& path) {
   const model_converters& c = default_converters();
   switch (format_for_open(path)) {
-    case model_format::hbx: return c.load_hbx(m, path, nullptr);
+    case model_format::hbx: return c.load_hbx(m, path, nullptr, nullptr);
     case model_format::pof: return c.load_pof(m, path, nullptr, nullptr);
     case model_format::cob:
     case model_format::scn: return c.load_cob(m, path, nullptr, 1.0f, true, nullptr);
@@ -605,15 +629,26 @@ TEST_F(worker_test, a_compile_error_left_by_an_earlier_save_is_not_reported_agai
 #endif
 
 #ifdef HFG2_HAVE_POF
-TEST_F(worker_test, truncated_pof_fails_cleanly) {
-  // A texture chunk that announces 100 bytes and holds 6.
+TEST_F(worker_test, pof_cut_short_opens_with_a_box_and_a_damaged_one_fails_cleanly) {
+  // A texture chunk that announces 100 bytes and holds 6: the file ends
+  // inside its last chunk, and what preceded it (nothing) opens.
   write_bytes(dir.file("cut.pof"),
               {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X', 'T', 'R', 100, 0, 0, 0, 2, 0, 0, 0, 4, 0});
   hfg_file m;
-  expect_clean_failure(open(m, dir.file("cut.pof")), model_format::pof, m);
+  progress_record cut = open(m, dir.file("cut.pof"));
+  EXPECT_FALSE(cut.error) << cut.message;
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].text,
+            "The POF file is cut short: chunk \"TXTR\" at offset 8 needs 100 bytes, but only 6 remain; it and "
+            "whatever followed it are lost.");
+  // The same chunk followed by another is damage in the middle of the file.
+  write_bytes(dir.file("bad.pof"), {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X', 'T', 'R', 2, 0, 0, 0, 2, 0,
+                                    'A', 'C', 'E', 'N', 0, 0, 0, 0});
+  hfg_file b;
+  expect_clean_failure(open(b, dir.file("bad.pof")), model_format::pof, b);
   hfg_file n;
   progress_record r = open(n, dir.file("missing.pof"));
-  EXPECT_EQ(r.error_code, 1);
+  EXPECT_EQ(r.error_code, pof_open_cannot_open);
   EXPECT_EQ(r.message, "Could not open file");
 }
 #endif

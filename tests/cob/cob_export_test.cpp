@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/cob_result.h"
 #include "cob/cob_conventions.h"
 #include "cob/cob_export.h"
 #include "cob/cob_file.h"
@@ -284,18 +285,18 @@ TEST(cob_export, FailedSavesAreReported) {
   temp_dir dir;
   hfg_file m = one_triangle_model();
   basic_progress progress;
-  EXPECT_EQ(m.save_cob(dir.file("missing folder/x.cob"), &progress, 1.0f), 1);
+  EXPECT_EQ(m.save_cob(dir.file("missing folder/x.cob"), &progress, 1.0f), cob_save_failed);
   EXPECT_EQ(save_result_message(model_format::cob, 1), "COB Save Failed");
   // A folder where the file should go: nothing replaces it.
   std::string folder = dir.file("taken.cob");
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(m.save_cob(folder, &progress, 1.0f), 1);
+  EXPECT_EQ(m.save_cob(folder, &progress, 1.0f), cob_save_failed);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   // An empty model has nothing to write; an existing file stays as it was.
   std::string kept = dir.file("kept.cob");
   write_bytes(kept, {1, 2, 3});
   hfg_file empty;
-  EXPECT_EQ(empty.save_cob(kept, &progress, 1.0f), 1);
+  EXPECT_EQ(empty.save_cob(kept, &progress, 1.0f), cob_save_failed);
   EXPECT_EQ(read_bytes(kept), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 

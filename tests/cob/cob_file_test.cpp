@@ -299,6 +299,7 @@ struct refusal_case {
   const char* name;
   std::vector<std::uint8_t> bytes;
   cob_load_result expected;
+  const char* reason;  // what the reader says went wrong, and where
 };
 
 std::vector<std::uint8_t> header_with(std::size_t at, char c) {
@@ -318,32 +319,32 @@ std::vector<std::uint8_t> one_chunk(const char* type, std::int32_t size, const s
 
 std::vector<refusal_case> refusal_cases() {
   std::vector<refusal_case> c;
-  c.push_back({"empty", {}, cob_load_bad_signature});
-  c.push_back({"short_signature", {'C', 'a', 'l'}, cob_load_bad_signature});
-  c.push_back({"signature", header_with(0, 'K'), cob_load_bad_signature});
-  c.push_back({"version", header_with(13, '9'), cob_load_bad_version});
-  c.push_back({"ascii", header_with(15, 'A'), cob_load_not_binary});
-  c.push_back({"lower_case_b", header_with(15, 'b'), cob_load_not_binary});
-  c.push_back({"byte_order", header_with(16, 'H'), cob_load_bad_byte_order});
+  c.push_back({"empty", {}, cob_load_bad_signature, "no \"Caligari \" signature at offset 0"});
+  c.push_back({"short_signature", {'C', 'a', 'l'}, cob_load_bad_signature, "no \"Caligari \" signature at offset 0"});
+  c.push_back({"signature", header_with(0, 'K'), cob_load_bad_signature, "no \"Caligari \" signature at offset 0"});
+  c.push_back({"version", header_with(13, '9'), cob_load_bad_version, "version is not V00.01 at offset 9"});
+  c.push_back({"ascii", header_with(15, 'A'), cob_load_not_binary, "not marked binary at offset 15"});
+  c.push_back({"lower_case_b", header_with(15, 'b'), cob_load_not_binary, "not marked binary at offset 15"});
+  c.push_back({"byte_order", header_with(16, 'H'), cob_load_bad_byte_order, "byte order is not LH at offset 16"});
   std::vector<std::uint8_t> h = header_with(0, 'C');
-  c.push_back({"header_without_padding", std::vector<std::uint8_t>(h.begin(), h.begin() + 20), cob_load_damaged});
-  c.push_back({"partial_chunk_header", std::vector<std::uint8_t>(h.begin(), h.begin() + 40), cob_load_damaged});
+  c.push_back({"header_without_padding", std::vector<std::uint8_t>(h.begin(), h.begin() + 20), cob_load_damaged, "unexpected end of file reading file header at offset 0"});
+  c.push_back({"partial_chunk_header", std::vector<std::uint8_t>(h.begin(), h.begin() + 40), cob_load_damaged, "unexpected end of file reading chunk id at offset 40"});
   std::vector<std::uint8_t> group = chunk_data().group_fields("Hull").bytes();
-  c.push_back({"negative_size", one_chunk("Grou", -20, group), cob_load_damaged});
-  c.push_back({"size_past_end", one_chunk("Unit", 1000, {}), cob_load_damaged});
+  c.push_back({"negative_size", one_chunk("Grou", -20, group), cob_load_damaged, "negative chunk size at offset 48"});
+  c.push_back({"size_past_end", one_chunk("Unit", 1000, {}), cob_load_damaged, "unexpected end of file reading chunk data at offset 52"});
   c.push_back({"group_shorter_than_fields", one_chunk("Grou", 50, std::vector<std::uint8_t>(group.begin(), group.begin() + 50)),
-               cob_load_damaged});
+               cob_load_damaged, "unexpected end of file reading axes at offset 100"});
   c.push_back({"negative_name_length", one_chunk("Grou", 104, chunk_data().i16(0).i16(-1).raw(std::string(100, 'x')).bytes()),
-               cob_load_damaged});
+               cob_load_damaged, "negative string length at offset 56"});
   c.push_back({"name_past_chunk", one_chunk("Grou", 104, chunk_data().i16(0).i16(2000).raw(std::string(100, 'x')).bytes()),
-               cob_load_damaged});
-  c.push_back({"huge_vertex_count", one_chunk("PolH", 0, chunk_data().group_fields("m").i32(0x7FFFFFFF).bytes()), cob_load_damaged});
-  c.push_back({"negative_uv_count", one_chunk("PolH", 0, chunk_data().group_fields("m").i32(0).i32(-1).bytes()), cob_load_damaged});
+               cob_load_damaged, "unexpected end of file reading string at offset 56"});
+  c.push_back({"huge_vertex_count", one_chunk("PolH", 0, chunk_data().group_fields("m").i32(0x7FFFFFFF).bytes()), cob_load_damaged, "vertex count larger than the data left at offset 157"});
+  c.push_back({"negative_uv_count", one_chunk("PolH", 0, chunk_data().group_fields("m").i32(0).i32(-1).bytes()), cob_load_damaged, "negative uv count at offset 161"});
   c.push_back({"corner_count_past_chunk",
                one_chunk("PolH", 0, chunk_data().group_fields("m").i32(0).i32(0).i32(1).u8(0).u16(60000).i16(0).bytes()),
-               cob_load_damaged});
+               cob_load_damaged, "corner count larger than the data left at offset 168"});
   c.push_back({"light_short_of_trailer", one_chunk("Lght", 0, chunk_data().group_fields("L").i16(2).i16(0).floats({0, 0, 0, 0, 0}).bytes()),
-               cob_load_damaged});
+               cob_load_damaged, "unexpected end of file reading light trailer at offset 177"});
   // Sizes of 0 given above were patched to the data length where wanted.
   for (refusal_case& r : c) {
     if (r.bytes.size() > 52 && r.name != std::string("negative_size") && r.name != std::string("size_past_end") &&
@@ -363,6 +364,7 @@ TEST_P(cob_refusal, IsRefusedWithItsCode) {
   cob_file f;
   std::string error;
   EXPECT_EQ(f.load_bytes(GetParam().bytes, &error), GetParam().expected) << error;
+  EXPECT_EQ(error, GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(damaged, cob_refusal, ::testing::ValuesIn(refusal_cases()),

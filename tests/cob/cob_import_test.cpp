@@ -77,7 +77,7 @@ TEST(cob_corpus, MoleculeImportsAsOneDetailLevelWithEveryFace) {
 TEST(cob_corpus, SpiderHasAMeshButNoGroup) {
   hfg_file m;
   recording_progress progress;
-  EXPECT_EQ(m.load_cob(corpus + "spider_4_3.cob", &progress, 1.0f, true), -1);
+  EXPECT_EQ(m.load_cob(corpus + "spider_4_3.cob", &progress, 1.0f, true), cob_import_no_groups);
   EXPECT_EQ(open_result_message(model_format::cob, -1), "No groups defined");
   EXPECT_EQ(m.get_subobject_count(), 0);
 }
@@ -87,7 +87,7 @@ TEST(cob_corpus, AsciiFilesAreNotBinaryCob) {
     hfg_file m;
     recording_progress progress;
     int code = m.load_cob(corpus + name, &progress, 1.0f, true);
-    EXPECT_EQ(code, -7) << name;
+    EXPECT_EQ(code, cob_import_not_binary) << name;
     EXPECT_EQ(open_result_message(model_format::cob, code), "Not a binary COB file");
   }
 }
@@ -96,7 +96,7 @@ TEST(cob_corpus, MissingFileCannotBeOpened) {
   hfg_file m;
   recording_progress progress;
   int code = m.load_cob(corpus + "no such file.scn", &progress, 1.0f, true);
-  EXPECT_EQ(code, -8);
+  EXPECT_EQ(code, cob_import_cannot_open);
   EXPECT_EQ(open_result_message(model_format::scn, code), "Could not open file");
 }
 
@@ -127,7 +127,7 @@ TEST(cob_import, OnlyAShieldGroupGivesShieldThenNoGroups) {
   f.add_polymodel(scene_mesh("s", 6, 5, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
   imported r;
   import_scene(f, r);
-  EXPECT_EQ(r.code, -1);
+  EXPECT_EQ(r.code, cob_import_no_groups);
   EXPECT_EQ(r.model.get_shield_triangle_count(), 0);  // a failed import leaves no half-filled model
 }
 
@@ -199,7 +199,7 @@ TEST(cob_import, ResultCodes) {
     f.add_polymodel(scene_mesh("q", 11, 10, {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}}));
     imported r;
     import_scene(f, r);
-    EXPECT_EQ(r.code, -3);
+    EXPECT_EQ(r.code, cob_import_insignia_not_triangles);
     EXPECT_EQ(open_result_message(model_format::cob, r.code), "Insig mesh is not triangulated");
   }
   {
@@ -207,7 +207,7 @@ TEST(cob_import, ResultCodes) {
     f.add_group(scene_group("empty", 9, 6));
     imported r;
     import_scene(f, r);
-    EXPECT_EQ(r.code, -5);
+    EXPECT_EQ(r.code, cob_import_group_without_polymodel);
     EXPECT_EQ(open_result_message(model_format::cob, r.code), "Geometry group contained no polymodels");
     EXPECT_EQ(r.model.get_subobject_count(), 0);
   }
@@ -217,7 +217,7 @@ TEST(cob_import, ResultCodes) {
     f.add_polymodel(scene_triangle("d", 10, 9));
     imported r;
     import_scene(f, r);
-    EXPECT_EQ(r.code, -6);
+    EXPECT_EQ(r.code, cob_import_no_detail_level);
     EXPECT_EQ(open_result_message(model_format::cob, r.code),
               "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", \"shield*\" or \"debris*\").");
   }
@@ -521,7 +521,7 @@ TEST(cob_import, DamagedFileIsReported) {
   recording_progress progress;
   collecting_warning_sink warnings;
   int code = m.load_cob(dir.file("cut.cob"), &progress, 1.0f, true, &warnings);
-  EXPECT_EQ(code, -9);
+  EXPECT_EQ(code, cob_import_damaged);
   EXPECT_EQ(open_result_message(model_format::cob, code), "COB file is damaged");
   ASSERT_EQ(warnings.items().size(), 1u);
   EXPECT_NE(warnings.items()[0].find("offset"), std::string::npos);

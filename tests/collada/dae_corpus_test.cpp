@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/dae_result.h"
 #include "dae_test_util.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_P(DaeCorpus, AsItComesNoDetailLevel) {
   const corpus_case& c = GetParam();
   hfg_file m;
   collecting_warning_sink sink;
-  EXPECT_EQ(m.load_dae(corpus + c.file, nullptr, false, false, false, &sink), 2);
+  EXPECT_EQ(m.load_dae(corpus + c.file, nullptr, false, false, false, &sink), dae_import_no_detail_level);
 }
 
 TEST_P(DaeCorpus, WithTheGeometryNodeNamedDetail0) {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DaeCorpusTristrips, AsItComesAndAsADetailLevelWithoutPolygons) {
   hfg_file m;
   collecting_warning_sink sink;
-  EXPECT_EQ(m.load_dae(corpus + "cube_tristrips.dae", nullptr, false, false, false, &sink), 2);
+  EXPECT_EQ(m.load_dae(corpus + "cube_tristrips.dae", nullptr, false, false, false, &sink), dae_import_no_detail_level);
   // The top-level node named detail0, instancing the cube's tristrips.
   std::string text = read_text(corpus + "cube_tristrips.dae");
   size_t at = text.find("<node id=\"sceneRoot\">");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "model/dae_result.h"
 #include "collada/dae_dom.h"
 #include "collada/dae_exporter.h"
 #include "collada/dae_text.h"
@@ -294,7 +295,7 @@ TEST(DaeExport, IdsAreUniqueEvenForRepeatedNames) {
 TEST(DaeExport, AFailedWriteIsReportedAndKeepsTheOldFile) {
   temp_dir dir;
   hfg_file m = one_triangle_model();
-  EXPECT_EQ(m.save_dae(dir.file("missing/dir/x.dae"), nullptr, 1, 0), 1);
+  EXPECT_EQ(m.save_dae(dir.file("missing/dir/x.dae"), nullptr, 1, 0), dae_save_failed);
   std::string target = dir.file("keep.dae");
   write_text(target, "old contents");
   ::chmod(dir.path().c_str(), 0500);

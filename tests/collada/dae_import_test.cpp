@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/dae_result.h"
 #include "collada/dae_text.h"
 #include "dae_test_util.h"
 
@@ -333,12 +334,12 @@ TEST(DaeImport, WarningsReachTheSinkAndTheRunGoesOn) {
 TEST(DaeImport, ResultCodes) {
   hfg_file m;
   collecting_warning_sink sink;
-  EXPECT_EQ(m.load_dae("/nonexistent/dir/none.dae", nullptr, false, false, false, &sink), 1);
+  EXPECT_EQ(m.load_dae("/nonexistent/dir/none.dae", nullptr, false, false, false, &sink), dae_import_cannot_open);
   // No detail level: "No detail0 found".
   dae_import r = import_dae_text(dae_document(dae_node("hull", "tri"), one_triangle_library()));
-  EXPECT_EQ(r.result, 2);
+  EXPECT_EQ(r.result, dae_import_no_detail_level);
   dae_import empty = import_dae_text(dae_document(""));
-  EXPECT_EQ(empty.result, 2);
+  EXPECT_EQ(empty.result, dae_import_no_detail_level);
 }
 
 TEST(DaeImport, NumbersReadTheSameUnderADecimalCommaLocale) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "model/hbx_result.h"
 #include "model/hfg_file.h"
 #include "support/model_fixtures.h"
 #include "support/recording_progress.h"
@@ -214,7 +215,7 @@ TEST(Hbx, SignatureAndVersionCodes) {
     EXPECT_EQ(back.get_texture_count(), 0);  // reset also on failure
   }
   hfg_file back;
-  EXPECT_EQ(back.load_hbx(d.file("missing.hbx"), nullptr), 1);
+  EXPECT_EQ(back.load_hbx(d.file("missing.hbx"), nullptr), hbx_load_cannot_open);
 }
 
 TEST(Hbx, Version101ReadsWithoutACacheSection) {
@@ -234,43 +235,49 @@ TEST(Hbx, Version101ReadsWithoutACacheSection) {
   EXPECT_EQ(back.get_subobject_count(), 4);
 }
 
-TEST(Hbx, HostileCountsAndLengthsFailCleanly) {
+TEST(Hbx, HostileCountsAndLengthsAreRefusedSayingWhatAndWhere) {
   temp_dir d;
   hfg_file m;
-  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), 0);
+  ASSERT_EQ(m.save_hbx(d.file("e.hbx"), nullptr), hbx_save_ok);
   std::vector<std::uint8_t> empty = read_bytes(d.file("e.hbx"));
   const size_t texture_count = 8 + 104;
   struct row {
     const char* name;
-    size_t pos;
-    std::int32_t value;
-  } rows[] = {{"huge texture count", texture_count, 0x7FFFFFFF},
-              {"negative texture count", texture_count, -1},
-              {"huge detail count", 8 + 28, 0x40000000},
-              {"negative cache count", empty.size() - 6, -5}};
-  for (const row& r : rows) {
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  std::vector<row> rows;
+  auto patched = [&](size_t pos, std::int32_t value) {
     std::vector<std::uint8_t> b = empty;
-    put_i32(b, r.pos, r.value);
-    write_bytes(d.file("h.hbx"), b);
-    hfg_file back;
-    EXPECT_EQ(back.load_hbx(d.file("h.hbx"), nullptr), 4) << r.name;
+    put_i32(b, pos, value);
+    return b;
+  };
+  rows.push_back({"huge texture count", patched(texture_count, 0x7FFFFFFF), "texture count larger than the data left at offset 116"});
+  rows.push_back({"negative texture count", patched(texture_count, -1), "negative texture count at offset 116"});
+  rows.push_back({"huge detail count", patched(8 + 28, 0x40000000), "index count larger than the data left at offset 40"});
+  rows.push_back({"negative cache count", patched(empty.size() - 6, -5), "negative cache entry count at offset 168"});
+  {  // a string of length -1 inside a texture list
+    std::vector<std::uint8_t> b = patched(texture_count, 1);
+    b.insert(b.begin() + texture_count + 4, {0xFF, 0xFF, 0xFF, 0xFF});
+    rows.push_back({"negative string length", b, "negative string at offset 120"});
   }
-  // A string of length -1 inside a texture list.
-  std::vector<std::uint8_t> b = empty;
-  put_i32(b, texture_count, 1);
-  b.insert(b.begin() + texture_count + 4, {0xFF, 0xFF, 0xFF, 0xFF});
-  write_bytes(d.file("s.hbx"), b);
-  hfg_file back;
-  EXPECT_EQ(back.load_hbx(d.file("s.hbx"), nullptr), 4);
-  // A cache entry claiming a block of a gigabyte.
-  hfg_file one;
-  one.add_subobject();
-  ASSERT_EQ(one.save_hbx(d.file("c.hbx"), nullptr), 0);
-  b = read_bytes(d.file("c.hbx"));
-  put_i32(b, b.size() - 2 - 1 - 4, 1 << 30);
-  b.insert(b.end() - 3, {1, 2, 3, 4});
-  write_bytes(d.file("c.hbx"), b);
-  EXPECT_EQ(back.load_hbx(d.file("c.hbx"), nullptr), 4);
+  {  // a cache entry claiming a block of a gigabyte
+    hfg_file one;
+    one.add_subobject();
+    ASSERT_EQ(one.save_hbx(d.file("c.hbx"), nullptr), hbx_save_ok);
+    std::vector<std::uint8_t> b = read_bytes(d.file("c.hbx"));
+    put_i32(b, b.size() - 2 - 1 - 4, 1 << 30);
+    b.insert(b.end() - 3, {1, 2, 3, 4});
+    rows.push_back({"huge cache block", b, "BSP cache too large at offset 248"});
+  }
+  rows.push_back({"cut in the header", std::vector<std::uint8_t>(empty.begin(), empty.begin() + 20), "unexpected end of file reading vector at offset 20"});
+  for (const row& r : rows) {
+    write_bytes(d.file("h.hbx"), r.bytes);
+    hfg_file back;
+    collecting_warning_sink w;
+    EXPECT_EQ(back.load_hbx(d.file("h.hbx"), nullptr, &w), hbx_load_damaged) << r.name;
+    EXPECT_EQ(w.items(), std::vector<std::string>{std::string("The HBX file is damaged: ") + r.reason + "."}) << r.name;
+  }
 }
 
 TEST(Hbx, EveryTruncationFailsWithAnEmptyModel) {
@@ -328,19 +335,19 @@ TEST(Hbx, FailedSaveKeepsTheOldFile) {
   int code = other.save_hbx(d.file("a.hbx"), nullptr);
   ::chmod(d.path().c_str(), 0700);
   if (::geteuid() != 0) {
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, hbx_save_cannot_write);
   }
-  if (code == 1) {
+  if (code == hbx_save_cannot_write) {
     EXPECT_EQ(read_bytes(d.file("a.hbx")), before);
   }
-  EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), 1);
+  EXPECT_EQ(other.save_hbx(d.file("no/such/folder/x.hbx"), nullptr), hbx_save_cannot_write);
 }
 
 TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
   temp_dir d;
   hfg_file m = make_rich_model();
   recording_progress p;
-  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), 1);
+  EXPECT_EQ(m.save_hbx(d.file("no/such/folder/x.hbx"), &p), hbx_save_cannot_write);
   EXPECT_EQ(p.get_total(), 17);
   EXPECT_EQ(p.get_done(), 0);
   EXPECT_TRUE(p.steps.empty());
@@ -349,3 +356,79 @@ TEST(Hbx, AFileThatCannotBeCreatedFailsBeforeAnyStage) {
 }
 
 }  // namespace
+
+// References that name nothing are repaired once the file is read, each
+// with its warning, as every loader does it.
+TEST(HbxReferences, WhatNamesNothingIsRepairedWithAWarningEach) {
+  hfg_file m;
+  collecting_warning_sink w;
+  ASSERT_EQ(m.load_hbx(std::string(HFG2_TEST_DATA) + "/bad_references.hbx", nullptr, &w), hbx_load_ok);
+  EXPECT_EQ(w.items(), (std::vector<std::string>{
+                           "The detail level list named subobject 99, which does not exist; it was dropped.",
+                           "The debris list named subobject -5, which does not exist; it was dropped.",
+                           "The debris list named subobject 7, which does not exist; it was dropped.",
+                           "Eye point 0 named subobject 77, which does not exist; it now names none.",
+                           "Turret 0 named subobject 50, which does not exist; it now names none.",
+                           "Turret 0 named subobject 60, which does not exist; it now names none.",
+                           "Glow bank 0 named subobject 40, which does not exist; it now names none.",
+                           "Dock 0 named path 9, which does not exist; it was dropped.",
+                           "Dock 0 named path -3, which does not exist; it was dropped.",
+                       }));
+  EXPECT_EQ(m.header.detail_levels, std::vector<int>{0});
+  EXPECT_TRUE(m.header.debris.empty());
+  EXPECT_EQ(m.eyes[0].parent_subobject, -1);
+  EXPECT_EQ(m.turrets[0].base_subobject, -1);
+  EXPECT_EQ(m.turrets[0].arm_subobject, -1);
+  EXPECT_EQ(m.glow_banks[0].parent_subobject, -1);
+  EXPECT_EQ(m.docks[0].paths, std::vector<int>{0});
+  // Checked again, the model holds nothing more to repair.
+  collecting_warning_sink again;
+  EXPECT_EQ(m.check_references(&again), 0);
+  EXPECT_TRUE(again.items().empty());
+}
+
+TEST(HbxReferences, TexturesPastTheListAndNumbersThatAreNotFinite) {
+  hfg_file m;
+  collecting_warning_sink w;
+  ASSERT_EQ(m.load_hbx(std::string(HFG2_TEST_DATA) + "/bad_values.hbx", nullptr, &w), hbx_load_ok);
+  EXPECT_EQ(w.items(),
+            (std::vector<std::string>{
+                "Subobject 0 (\"hull\"): 2 polygons named textures that do not exist; they are now untextured.",
+                "Subobject 0 (\"hull\"): 2 polygons with a corner or normal that is not a finite number were dropped.",
+                "1 shield triangles with a corner or normal that is not a finite number were dropped.",
+            }));
+  ASSERT_EQ(m.subobjects[0].polygons.size(), 3u);
+  EXPECT_EQ(m.subobjects[0].polygons[0].texture, 0);
+  EXPECT_EQ(m.subobjects[0].polygons[1].texture, -1);  // was 32767 of 3
+  EXPECT_EQ(m.subobjects[0].polygons[2].texture, -1);  // was -7
+  EXPECT_EQ(m.shield_triangles.size(), 1u);
+}
+
+TEST(HbxReferences, RepairsAreCappedAndCachedBytesOfARepairedSubobjectAreNotReused) {
+  hfg_file m;
+  m.add_texture("t");
+  m.add_subobject();
+  m.add_subobject();
+  for (int i = 0; i < 50; ++i) m.header.detail_levels.push_back(100 + i);
+  hfg_polygon p;
+  p.texture = 3;
+  p.verts.resize(3);
+  m.subobjects[1].polygons = {p};
+  m.bsp_cache_valid = true;
+  m.bsp_cache[0].changed = m.bsp_cache[1].changed = false;
+  m.active_subobject = 9;
+  collecting_warning_sink w;
+  EXPECT_EQ(m.check_references(&w), 51);
+  std::vector<std::string> items = w.items();
+  ASSERT_EQ(items.size(), 41u);
+  EXPECT_EQ(items[39], "The detail level list named subobject 139, which does not exist; it was dropped.");
+  EXPECT_EQ(items[40], "... and 11 more repairs.");
+  EXPECT_FALSE(m.bsp_cache[0].changed);
+  EXPECT_TRUE(m.bsp_cache[1].changed);
+  EXPECT_TRUE(m.bsp_cache_valid);
+  EXPECT_EQ(m.active_subobject, 0);
+  // A cache that does not stand for every subobject is no cache.
+  m.bsp_cache.pop_back();
+  m.check_references(nullptr);
+  EXPECT_FALSE(m.bsp_cache_valid);
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/cob_result.h"
+#include "model/dae_result.h"
+#include "model/hbx_result.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 
 namespace {
@@ -30,24 +34,24 @@ TEST_P(ResultMessages, Table) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, ResultMessages,
     ::testing::Values(
-        msg_case{true, model_format::hbx, 0, ""}, msg_case{true, model_format::hbx, 1, "Could not open file"},
-        msg_case{true, model_format::hbx, 2, "File Signature is not HBX"},
-        msg_case{true, model_format::hbx, 3, "Unsupported HBX Version"},
-        msg_case{true, model_format::hbx, 4, "HBX file is damaged"},
-        msg_case{true, model_format::pof, 2, "Not a POF file"},
-        msg_case{true, model_format::pof, 3, "Unsupported POF version"},
-        msg_case{true, model_format::pof, 4, "POF file is damaged"},
-        msg_case{true, model_format::cob, -7, "Not a binary COB file"},
-        msg_case{true, model_format::scn, -8, "Could not open file"},
-        msg_case{true, model_format::cob, -6,
+        msg_case{true, model_format::hbx, 0, ""}, msg_case{true, model_format::hbx, hbx_load_cannot_open, "Could not open file"},
+        msg_case{true, model_format::hbx, hbx_load_bad_signature, "File Signature is not HBX"},
+        msg_case{true, model_format::hbx, hbx_load_bad_version, "Unsupported HBX Version"},
+        msg_case{true, model_format::hbx, hbx_load_damaged, "HBX file is damaged"},
+        msg_case{true, model_format::pof, pof_open_not_pof, "Not a POF file"},
+        msg_case{true, model_format::pof, pof_open_old_version, "Unsupported POF version"},
+        msg_case{true, model_format::pof, pof_open_damaged, "POF file is damaged"},
+        msg_case{true, model_format::cob, cob_import_not_binary, "Not a binary COB file"},
+        msg_case{true, model_format::scn, cob_import_cannot_open, "Could not open file"},
+        msg_case{true, model_format::cob, cob_import_no_detail_level,
                  "No Detail Geometry Present (Detail Geometry name cannot match \"insig*\", \"shield*\" or "
                  "\"debris*\")."},
         msg_case{true, model_format::cob, 5, "No error message exists for this error, bitch at veldo!"},
-        msg_case{false, model_format::hbx, 1, "Could not open file for writing"},
-        msg_case{false, model_format::hbx, 2, "Could not write file"},
-        msg_case{false, model_format::pof, 2, "BSP Compilation Error Occured"},
-        msg_case{false, model_format::cob, 1, "COB Save Failed"},
-        msg_case{false, model_format::dae, 1, "Collada Save Failed"},
+        msg_case{false, model_format::hbx, hbx_save_cannot_write, "Could not open file for writing"},
+        msg_case{false, model_format::hbx, hbx_save_write_failed, "Could not write file"},
+        msg_case{false, model_format::pof, pof_save_compile_error, "BSP Compilation Error Occured"},
+        msg_case{false, model_format::cob, cob_save_failed, "COB Save Failed"},
+        msg_case{false, model_format::dae, dae_save_failed, "Collada Save Failed"},
         msg_case{false, model_format::none, 1, "You have selected a non-supported file format"}));
 
 TEST(ProgramTexts, VersionAndCompiler) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/hfg_file.h"
+#include "model/pof_result.h"
 #include "model/program_texts.h"
 #include "pof/bsp_builder.h"
 #include "pof/bsp_test_util.h"
@@ -300,6 +301,7 @@ TEST(PofExport, EmptyInfoStringsDoNotCutOffTheRest) {
 
 TEST(PofExport, WeaponBanksAndTurretsSplitByType) {
   hfg_file m = empty_model();
+  for (int i = 0; i < 5; ++i) m.add_subobject(nullptr);  // the turret's base and arm exist
   int types[] = {0, 1, 0, 5};
   for (int i = 0; i < 4; ++i) {
     hfg_slot bank;
@@ -540,21 +542,98 @@ TEST(PofExport, RefusedSubobjectWritesNothingAndKeepsTheModel) {
   std::string path = dir.file("out.pof");
   write_bytes(path, {1, 2, 3});
   basic_progress p;
-  EXPECT_EQ(m.HBXSaveToPOF(path, &p), 2);
+  EXPECT_EQ(m.HBXSaveToPOF(path, &p), pof_save_compile_error);
   EXPECT_EQ(read_bytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(m.info_strings, std::vector<std::string>{"keep"});
   EXPECT_FALSE(m.bsp_cache_valid);
+}
+
+TEST(PofExport, RefusalsSayWhichSubobjectAndWhatIsOverItsLimit) {
+  struct refusal {
+    const char* name;
+    std::vector<hfg_polygon> polygons;
+    std::string warning;
+  };
+  std::vector<refusal> cases;
+  {
+    std::vector<hfg_polygon> fan;
+    for (int i = 0; i < 300; ++i) {
+      float a = float(i) * 0.02f, b = a + 0.02f;
+      fan.push_back(polygon({v3(0, 0, 1), v3(std::cos(a), std::sin(a), 0), v3(std::cos(b), std::sin(b), 0)},
+                            v3(std::cos(a), 1, 0)));
+    }
+    cases.push_back({"fan", fan,
+                     "Subobject 1 ('fan') cannot be compiled: one of its points has more than 255 distinct vertex "
+                     "normals, the most BSP data can hold at one point."});
+  }
+  {
+    std::vector<hfg_polygon> many;
+    for (int i = 0; i < 11000; ++i) {
+      float x = float(i) * 3;
+      many.push_back(polygon({v3(x, 0, 0), v3(x + 1, 0, 0), v3(x, 1, 1)}));
+    }
+    cases.push_back({"points", many,
+                     "Subobject 1 ('points') cannot be compiled: it has 33000 distinct points, more than the 32768 "
+                     "BSP data can number."});
+  }
+  {
+    std::vector<hfg_polygon> normals;
+    for (int t = 0; t < 12500; ++t) {
+      auto pt = [](int i) { return v3(float(i), float(i % 7), float(i % 3)); };
+      normals.push_back(polygon({pt((3 * t) % 150), pt((3 * t + 1) % 150), pt((3 * t + 2) % 150)},
+                                v3(float(t) * 0.001f, 0, 1)));
+    }
+    cases.push_back({"normals", normals,
+                     "Subobject 1 ('normals') cannot be compiled: it has 37500 distinct vertex normals, more than the "
+                     "32768 BSP data can number."});
+  }
+  temp_dir dir;
+  for (const refusal& c : cases) {
+    hfg_file m = empty_model();
+    m.add_subobject(nullptr);
+    m.add_subobject(nullptr);
+    m.subobjects[1].name = c.name;
+    m.subobjects[1].polygons = c.polygons;
+    collecting_warning_sink w;
+    basic_progress p;
+    EXPECT_EQ(m.HBXSaveToPOF(dir.file("out.pof"), &p, &w), pof_save_compile_error) << c.name;
+    EXPECT_EQ(w.items(), std::vector<std::string>{c.warning}) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pof"))) << c.name;
+  }
+}
+
+TEST(PofExport, PolygonsOfFewerThanThreeCornersAreLeftOutWithAWarning) {
+  hfg_file m = empty_model();
+  m.add_subobject(nullptr);
+  m.subobjects[0].name = "hull";
+  hfg_polygon line = polygon({v3(0, 0, 0), v3(1, 0, 0)});
+  hfg_polygon dot = polygon({v3(2, 0, 0)});
+  m.subobjects[0].polygons = {polygon({v3(0, 0, 0), v3(1, 0, 0), v3(0, 1, 0)}), line, dot};
+  temp_dir dir;
+  for (int save_count = 0; save_count < 2; ++save_count) {  // compiled, then from the cache
+    collecting_warning_sink w;
+    basic_progress p;
+    ASSERT_EQ(m.HBXSaveToPOF(dir.file("out.pof"), &p, &w), pof_save_ok);
+    EXPECT_EQ(w.items(),
+              std::vector<std::string>{"2 polygons with fewer than 3 corners in subobject 'hull' were left out"})
+        << save_count;
+    hfg_file back;
+    ASSERT_EQ(back.load_pof(dir.file("out.pof"), nullptr), pof_open_ok);
+    ASSERT_EQ(back.get_subobject_count(), 1);
+    EXPECT_EQ(back.subobjects[0].polygons.size(), 1u);
+    EXPECT_TRUE(m.bsp_cache_valid);
+  }
 }
 
 TEST(PofExport, FailedWriteReturnsOneAndLeavesTheTarget) {
   hfg_file m = empty_model();
   temp_dir dir;
   basic_progress p;
-  EXPECT_EQ(m.HBXSaveToPOF(dir.file("missing/folder/out.pof"), &p), 1);
+  EXPECT_EQ(m.HBXSaveToPOF(dir.file("missing/folder/out.pof"), &p), pof_save_failed);
   // A folder in the way of the target cannot be replaced by the file.
   std::filesystem::create_directory(dir.file("taken.pof"));
   std::filesystem::create_directory(dir.file("taken.pof/inside"));
-  EXPECT_EQ(m.HBXSaveToPOF(dir.file("taken.pof"), &p), 1);
+  EXPECT_EQ(m.HBXSaveToPOF(dir.file("taken.pof"), &p), pof_save_failed);
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.pof/inside")));
 }
 

@@ -286,6 +286,7 @@ TEST(PofRead, FieldOrderOfInsigniaAndGlow) {
 struct damaged_case {
   const char* name;
   std::vector<std::uint8_t> bytes;
+  const char* reason;  // what the reader says went wrong, and where
 };
 
 class PofDamaged : public ::testing::TestWithParam<damaged_case> {};
@@ -295,7 +296,7 @@ TEST_P(PofDamaged, RefusedWithoutTouchingTheObject) {
   std::vector<std::uint8_t> before = saved(p);
   std::string err;
   EXPECT_EQ(p.load(GetParam().bytes, nullptr, &err), pof_load_damaged);
-  EXPECT_NE(err.find("offset"), std::string::npos) << err;
+  EXPECT_EQ(err, GetParam().reason);
   EXPECT_EQ(saved(p), before);
 }
 
@@ -306,44 +307,59 @@ std::vector<damaged_case> damaged_cases() {
   {
     file f;
     f.w.raw("TXTR", 4);
-    f.w.i32(100);  // runs past the end
-    f.w.i32(0);
-    out.push_back({"chunk_past_end", f.bytes()});
-  }
-  {
-    file f;
-    f.w.raw("TXTR", 4);
     f.w.i32(-4);
-    out.push_back({"negative_length", f.bytes()});
+    out.push_back({"negative_length", f.bytes(), "negative chunk length at offset 12"});
   }
-  out.push_back({"count_too_large", with_chunk("TXTR", body().i(0x7fffffff))});
-  out.push_back({"negative_count", with_chunk("EYE ", body().i(-2))});
-  out.push_back({"string_past_chunk", with_chunk("TXTR", body().i(1).i(50).b({'a', 'b'}))});
-  out.push_back({"bsp_size_past_chunk", with_chunk("OBJ2", body().i(0).f(0).i(-1).v(0, 0, 0).v(0, 0, 0).v(0, 0, 0).v(0, 0, 0).s("").s("").i(0).i(0).i(0).i(1000))});
-  out.push_back({"sldc_size_past_chunk", with_chunk("SLDC", body().i(64).i(0))});
+  out.push_back({"count_too_large", with_chunk("TXTR", body().i(0x7fffffff)), "texture count larger than the data left at offset 20"});
+  out.push_back({"negative_count", with_chunk("EYE ", body().i(-2)), "negative eye count at offset 20"});
+  out.push_back({"string_past_chunk", with_chunk("TXTR", body().i(1).i(50).b({'a', 'b'})), "texture name larger than the data left at offset 24"});
+  out.push_back({"bsp_size_past_chunk", with_chunk("OBJ2", body().i(0).f(0).i(-1).v(0, 0, 0).v(0, 0, 0).v(0, 0, 0).v(0, 0, 0).s("").s("").i(0).i(0).i(0).i(1000)), "BSP data size larger than the data left at offset 100"});
+  out.push_back({"sldc_size_past_chunk", with_chunk("SLDC", body().i(64).i(0)), "shield tree size larger than the data left at offset 20"});
   out.push_back({"cross_section_minus_two", with_chunk("HDR2", [] {
                    body h;
                    h.f(1).i(0).i(0).v(0, 0, 0).v(0, 0, 0).i(0).i(0).f(0).v(0, 0, 0);
                    for (int k = 0; k < 9; ++k) h.f(0);
                    h.i(-2).i(0);
                    return h;
-                 }())});
-  out.push_back({"header_cut_short", with_chunk("HDR2", body().f(1).i(0))});
-  out.push_back({"acen_cut_short", with_chunk("ACEN", body().f(1))});
+                 }()), "negative cross-section count at offset 116"});
+  out.push_back({"header_cut_short", with_chunk("HDR2", body().f(1).i(0)), "unexpected end of file reading subobject count at offset 24"});
+  out.push_back({"acen_cut_short", with_chunk("ACEN", body().f(1)), "unexpected end of file reading auto-centre at offset 20"});
+  // A chunk too short for its fields in the middle of the file is damage,
+  // not a file cut short.
+  out.push_back({"acen_cut_short_before_header",
+                 file().chunk("ACEN", body().f(1)).chunk("HDR2", pof_fixture::header_body(3)).bytes(),
+                 "unexpected end of file reading auto-centre at offset 20"});
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PofDamaged, ::testing::ValuesIn(damaged_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PofRead, CutOffChunkHeadIsIgnoredWithAWarning) {
-  std::vector<std::uint8_t> b = file().chunk("HDR2", pof_fixture::header_body(3)).bytes();
-  b.insert(b.end(), {'T', 'X', 'T'});
-  collecting_warning_sink w;
-  POF p;
-  EXPECT_EQ(p.load(b, &w), pof_load_ok);
-  EXPECT_EQ(p.header.mass, 3.0f);
-  EXPECT_EQ(w.items().size(), 1u);
+TEST(PofRead, FileCutShortOpensWhatPrecedesTheCut) {
+  std::vector<std::uint8_t> head_cut = file().chunk("HDR2", pof_fixture::header_body(3)).bytes();
+  head_cut.insert(head_cut.end(), {'T', 'X', 'T'});
+  std::vector<std::uint8_t> body_cut = file().chunk("HDR2", pof_fixture::header_body(3)).bytes();
+  const std::vector<std::uint8_t> txtr = {'T', 'X', 'T', 'R', 100, 0, 0, 0, 2, 0, 0, 0};
+  body_cut.insert(body_cut.end(), txtr.begin(), txtr.end());
+  const std::string at = std::to_string(8 + 8 + pof_fixture::header_body(3).size());
+  struct cut_case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string warning;
+  } cases[] = {
+      {"head", head_cut, "The POF file is cut short: the chunk head at offset " + at +
+                             " is incomplete; whatever followed it is lost."},
+      {"body", body_cut, "The POF file is cut short: chunk \"TXTR\" at offset " + at +
+                             " needs 100 bytes, but only 4 remain; it and whatever followed it are lost."},
+  };
+  for (const cut_case& c : cases) {
+    collecting_warning_sink w;
+    POF p;
+    EXPECT_EQ(p.load(c.bytes, &w), pof_load_ok) << c.name;
+    EXPECT_EQ(p.header.mass, 3.0f) << c.name;
+    EXPECT_TRUE(p.textures.empty()) << c.name;
+    EXPECT_EQ(w.items(), std::vector<std::string>{c.warning}) << c.name;
+  }
 }
 
 // ---- the accessors --------------------------------------------------------
@@ -482,13 +498,55 @@ TEST(PofAccess, FindInsigniaVertex) {
 
 // ---- hostile input --------------------------------------------------------
 
-TEST(PofHostile, EveryTruncationFailsCleanly) {
+TEST(PofHostile, EveryTruncationKeepsTheChunksBeforeTheCut) {
   std::vector<std::uint8_t> full = saved(pof_fixture::make_full_pof());
+  // Where each chunk starts, and its id.
+  std::vector<std::pair<std::size_t, std::string>> starts;
+  std::size_t at = 8;
+  for (const auto& c : chunk_list(full)) {
+    starts.push_back({at, c.first});
+    at += 8 + static_cast<std::size_t>(c.second);
+  }
+  ASSERT_EQ(at, full.size());
+  ASSERT_GT(starts.size(), 10u);
   for (std::size_t n = 0; n < full.size(); ++n) {
     std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     POF p;
-    int r = p.load(cut);
-    EXPECT_TRUE(r == pof_load_ok || r == pof_load_damaged || r == pof_load_bad_signature) << n;
+    collecting_warning_sink w;
+    std::string err;
+    int r = p.load(cut.data(), cut.size(), &w, &err);
+    if (n < 4) {
+      EXPECT_EQ(r, pof_load_bad_signature) << n;
+      continue;
+    }
+    if (n < 8) {  // no version: nothing to go on
+      EXPECT_EQ(r, pof_load_damaged) << n;
+      EXPECT_EQ(err, "unexpected end of file reading version at offset 4") << n;
+      continue;
+    }
+    ASSERT_EQ(r, pof_load_ok) << n << ": " << err;
+    // The last chunk that begins at or before the cut is the cut one (or the
+    // first chunk after a clean cut at a boundary).
+    std::size_t k = 0;
+    while (k + 1 < starts.size() && starts[k + 1].first <= n) ++k;
+    const std::size_t boundary = n < starts[0].first ? 8 : starts[k].first;
+    std::vector<std::uint8_t> whole(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(boundary));
+    POF expected;
+    ASSERT_EQ(expected.load(whole), pof_load_ok);
+    EXPECT_EQ(saved(p), saved(expected)) << n;
+    std::vector<std::string> items = w.items();
+    if (n == boundary) {
+      EXPECT_TRUE(items.empty()) << n;
+      continue;
+    }
+    ASSERT_EQ(items.size(), 1u) << n;
+    const std::string where = std::to_string(starts[k].first);
+    if (n - boundary < 8)
+      EXPECT_EQ(items[0], "The POF file is cut short: the chunk head at offset " + where +
+                              " is incomplete; whatever followed it is lost.") << n;
+    else
+      EXPECT_EQ(items[0].rfind("The POF file is cut short: chunk \"" + starts[k].second + "\" at offset " + where +
+                                   " needs ", 0), 0u) << n << ": " << items[0];
   }
 }
 

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "model/hfg_file.h"
+#include "model/pof_result.h"
 #include "pof/bsp_walk.h"
 #include "pof/pof_fixtures.h"
+#include "support/model_fixtures.h"
 #include "support/recording_progress.h"
 #include "support/temp_dir.h"
 #include "tools/convert_formats.h"
@@ -153,35 +156,67 @@ TEST(PofImport, HeaderOnlyFile) {
   EXPECT_TRUE(o.warnings.empty());
 }
 
-TEST(PofImport, FailuresLeaveAnEmptyModelAndTheirOwnCode) {
+TEST(PofImport, FailuresLeaveAnEmptyModelAndSayWhy) {
   temp_dir d;
   hfg_file m;
   m.add_texture("old");
   recording_progress progress;
-  EXPECT_EQ(m.load_pof(d.file("missing.pof"), &progress), 1);
+  EXPECT_EQ(m.load_pof(d.file("missing.pof"), &progress), pof_open_cannot_open);
   EXPECT_EQ(progress.steps, std::vector<std::string>{"Opening and Reading POF"});
   EXPECT_EQ(m.get_texture_count(), 0);
 
+  // Damage before the end of the file: a chunk too short for its fields.
+  std::vector<std::uint8_t> damaged =
+      file().chunk("ACEN", body().f(1)).chunk("HDR2", pof_fixture::header_body(3)).bytes();
   struct row {
+    const char* name;
     std::vector<std::uint8_t> bytes;
     int code;
+    std::vector<std::string> warnings;
   };
-  std::vector<std::uint8_t> cut = file().chunk("HDR2", pof_fixture::header_body()).bytes();
-  cut.resize(cut.size() - 10);
-  for (const row& r : {row{file(2117, "COB1").bytes(), 2}, row{{'P', 'S'}, 2},
-                       row{file(2115).bytes(), 3}, row{cut, 4}}) {
+  for (const row& r :
+       {row{"signature", file(2117, "COB1").bytes(), pof_open_not_pof, {}},
+        row{"lower-case signature", file(2117, "pspo").bytes(), pof_open_not_pof, {}},
+        row{"two bytes", {'P', 'S'}, pof_open_not_pof, {}},
+        row{"old version", file(2115).bytes(), pof_open_old_version,
+            {"The file has POF version 2115; versions from 2116 on can be opened."}},
+        row{"damaged", damaged, pof_open_damaged,
+            {"The POF file is damaged: unexpected end of file reading auto-centre at offset 20."}}}) {
     opened o = open_bytes(r.bytes);
-    EXPECT_EQ(o.result, r.code);
-    EXPECT_EQ(o.model.get_texture_count(), 0);
-    EXPECT_EQ(o.model.header.bbox_max.x, 0.0f);
+    EXPECT_EQ(o.result, r.code) << r.name;
+    EXPECT_EQ(o.warnings, r.warnings) << r.name;
+    EXPECT_EQ(o.model.get_texture_count(), 0) << r.name;
+    EXPECT_EQ(o.model.header.bbox_max.x, 0.0f) << r.name;
   }
-  opened o = open_bytes(cut);
+}
+
+TEST(PofImport, FileCutShortOpensEveryChunkBeforeTheCut) {
+  // A saved model whose last chunk (the info strings) lost its end.
+  hfg_file rich = make_rich_model();
+  temp_dir d;
+  basic_progress p;
+  ASSERT_EQ(rich.HBXSaveToPOF(d.file("whole.pof"), &p), pof_save_ok);
+  hfg_file whole;
+  ASSERT_EQ(whole.load_pof(d.file("whole.pof"), nullptr), pof_open_ok);
+  std::vector<std::uint8_t> bytes = read_bytes(d.file("whole.pof"));
+  std::size_t pinf = 8;
+  while (pinf < bytes.size() && std::memcmp(&bytes[pinf], "PINF", 4) != 0) {
+    std::int32_t length;
+    std::memcpy(&length, &bytes[pinf + 4], 4);
+    pinf += 8 + static_cast<std::size_t>(length);
+  }
+  ASSERT_LT(pinf + 8, bytes.size());
+  bytes.resize(bytes.size() - 5);
+  opened o = open_bytes(bytes);
+  ASSERT_EQ(o.result, pof_open_ok);
   ASSERT_EQ(o.warnings.size(), 1u);
-  EXPECT_NE(o.warnings[0].find("offset"), std::string::npos) << o.warnings[0];
-  opened old = open_bytes(file(2115).bytes());
-  ASSERT_EQ(old.warnings.size(), 1u);
-  EXPECT_NE(old.warnings[0].find("2115"), std::string::npos) << old.warnings[0];
-  EXPECT_TRUE(open_bytes(file(2117, "pspo").bytes()).warnings.empty());
+  EXPECT_EQ(o.warnings[0].rfind("The POF file is cut short: chunk \"PINF\" at offset " + std::to_string(pinf) +
+                                    " needs ", 0), 0u) << o.warnings[0];
+  whole.info_strings.clear();
+  whole.bsp_cache_valid = false;  // the compiler's mark was in the lost chunk
+  whole.bsp_cache.clear();
+  EXPECT_EQ(dump_model(o.model), dump_model(whole));
+  EXPECT_GT(o.model.get_subobject_count(), 1);
 }
 
 TEST(PofImport, EveryChunkMapsIntoTheModel) {

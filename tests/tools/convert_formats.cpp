@@ -6,10 +6,9 @@
 
 int open_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
   basic_progress progress;
-  (void)warnings;
   switch (f) {
     case model_format::hbx:
-      return model.load_hbx(path, &progress);
+      return model.load_hbx(path, &progress, warnings);
 #ifdef HFG2_HAVE_POF
     case model_format::pof:
       return model.load_pof(path, &progress, warnings);
@@ -30,8 +29,9 @@ int open_model(hfg_file& model, const std::string& path, model_format f, warning
   }
 }
 
-int save_model(hfg_file& model, const std::string& path, model_format f) {
+int save_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
   basic_progress progress;
+  (void)warnings;
 #ifdef HFG2_HAVE_POF
   // The compile error flag speaks of the last save only, whatever its format.
   bsp_compile_error = false;
@@ -41,7 +41,7 @@ int save_model(hfg_file& model, const std::string& path, model_format f) {
       return model.save_hbx(path, &progress);
 #ifdef HFG2_HAVE_POF
     case model_format::pof:
-      return model.HBXSaveToPOF(path, &progress);
+      return model.HBXSaveToPOF(path, &progress, warnings);
 #endif
 #ifdef HFG2_HAVE_COB
     case model_format::cob:

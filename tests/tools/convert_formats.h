@@ -9,6 +9,6 @@
 
 // Result code of the format's loader; -1000 when the format is not built in.
 int open_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings);
-int save_model(hfg_file& model, const std::string& path, model_format f);
+int save_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings = nullptr);
 
 const int format_not_built = -1000;

@@ -25,7 +25,7 @@ loaded from_memory(model_format f, const std::vector<std::uint8_t>& b) {
   collecting_warning_sink w;
   basic_progress progress;
   switch (f) {
-    case model_format::hbx: r.code = m.load_hbx_bytes(b.data(), b.size(), &progress); break;
+    case model_format::hbx: r.code = m.load_hbx_bytes(b.data(), b.size(), &progress, &w); break;
 #ifdef HFG2_HAVE_POF
     case model_format::pof: r.code = m.load_pof_bytes(b.data(), b.size(), &progress, &w); break;
 #endif

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   model_format fout = format_for_save(out);
-  code = save_model(model, out, fout);
+  collecting_warning_sink save_warnings;
+  code = save_model(model, out, fout, &save_warnings);
+  print_warnings(save_warnings);
   if (code != 0 || fout == model_format::none) {
     std::printf("save %s: code %d: %s\n", out.c_str(), code, save_result_message(fout, code == 0 ? 1 : code).c_str());
     return 1;
