@@ -1,10 +1,14 @@
 // Import and export of generated COB files of about 10k, 100k and 1M faces:
 // one group holding a rippled grid of textured, auto-faceted triangles, so
-// the smoothing pass looks up every corner's neighbours. Reports faces per
-// second; the time per face at 1M should stay within 1.5 times that at 10k.
+// the smoothing pass looks up every corner's neighbours. Reports faces and
+// file bytes per second and the time per face (the time per face at 1M
+// should stay within 1.5 times that at 10k), beside the wall-clock time of
+// one `assimp info FILE -r` of the same file when assimp is installed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "cob/cob_file.h"
@@ -53,6 +57,20 @@ std::string generated_cob(int faces) {
   return path;
 }
 
+// Seconds of one `assimp info FILE -r`, -1 when assimp is missing or fails.
+double assimp_seconds(const std::string& path) {
+  static std::map<std::string, double> timed;
+  auto it = timed.find(path);
+  if (it != timed.end()) return it->second;
+  double s = -1;
+  if (std::system("command -v assimp >/dev/null 2>&1") == 0) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (std::system(("assimp info '" + path + "' -r >/dev/null 2>&1").c_str()) == 0)
+      s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  return timed[path] = s;
+}
+
 void BM_CobImport(benchmark::State& state) {
   std::string path = generated_cob(static_cast<int>(state.range(0)));
   std::size_t faces = 0;
@@ -64,6 +82,10 @@ void BM_CobImport(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * faces));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(read_bytes(path).size()));
+  state.counters["s_per_face"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                     benchmark::Counter::kInvert);
+  state.counters["assimp_info_r_s"] = assimp_seconds(path);
 }
 
 void BM_CobExport(benchmark::State& state) {

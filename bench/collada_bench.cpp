@@ -13,6 +13,7 @@
 #include <dae.h>
 
 #include "collada/dae_dom.h"
+#include "collada/dae_exporter.h"
 #include "model/hfg_file.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +95,22 @@ void BM_DaeDomOpenOnly(benchmark::State& state) {
   }
 }
 
+// The DOM's own write of the document the export builds: the document is
+// built outside the timing and written to memory, as the export does.
+void BM_DaeDomWriteOnly(benchmark::State& state) {
+  hfg_file m = grid_model(static_cast<int>(state.range(0)));
+  std::string path = folder().file("export.dae");
+  for (auto _ : state) {
+    state.PauseTiming();
+    dae_session session(nullptr);
+    DAEExporter exporter(path, &m, 1, 0, nullptr);
+    if (!exporter.build_document()) state.SkipWithError("build failed");
+    std::vector<char> text;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(exporter.document_text(text));
+  }
+}
+
 void BM_DaeExport(benchmark::State& state) {
   hfg_file m = grid_model(static_cast<int>(state.range(0)));
   std::string path = folder().file("export.dae");
@@ -107,6 +124,8 @@ BENCHMARK(BM_DaeDomOpenOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
     ->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DaeImport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(3)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaeDomWriteOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(2)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DaeExport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(2)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 

@@ -33,6 +33,47 @@ void BM_HbxSaveLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_HbxSaveLoad)->RangeMultiplier(4)->Range(1 << 10, 1 << 16);
 
+// A file of about 128 MB: a million triangles of 128 bytes each. Load and
+// save on their own, in bytes of the file per second; the save includes
+// the flush to disk that every save makes before its rename.
+const int million_triangles = 1000000;
+
+struct big_file {
+  temp_dir dir;
+  hfg_file model = big_model(million_triangles);
+  std::string path = dir.file("big.hbx");
+  std::int64_t size = 0;
+  big_file() {
+    model.save_hbx(path, nullptr);
+    size = static_cast<std::int64_t>(read_bytes(path).size());
+  }
+};
+
+big_file& file_128mb() {
+  static big_file f;
+  return f;
+}
+
+void BM_HbxLoad128MB(benchmark::State& state) {
+  big_file& f = file_128mb();
+  for (auto _ : state) {
+    hfg_file back;
+    if (back.load_hbx(f.path, nullptr) != 0) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetBytesProcessed(state.iterations() * f.size);
+}
+BENCHMARK(BM_HbxLoad128MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HbxSave128MB(benchmark::State& state) {
+  big_file& f = file_128mb();
+  std::string out = f.dir.file("out.hbx");
+  for (auto _ : state)
+    if (f.model.save_hbx(out, nullptr) != 0) state.SkipWithError("save failed");
+  state.SetBytesProcessed(state.iterations() * f.size);
+}
+BENCHMARK(BM_HbxSave128MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 // ---- model-wide operations ------------------------------------------------

@@ -1,11 +1,20 @@
 // The paths panel's per-commit work on a large model: building the overlay
 // set the view draws and taking a moved set back, for 2,000 paths of 50
-// vertices and for four times as many vertices.
+// vertices and for four times as many vertices. Built with the workspace
+// library, it also times the paths host itself (needs a display:
+// xvfb-run -a build/bench/hfg2_bench_workspace): built and loaded, and one
+// commit as the main panel makes it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "workspace/logic/chunk_overlays.h"
+#ifdef HFG2_BENCH_WITH_PANELS
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include "workspace/chunk_hosts.h"
+#endif
 
 namespace {
 
@@ -40,6 +49,63 @@ void BM_PathOverlayWriteBack(benchmark::State& state) {
 }
 BENCHMARK(BM_PathOverlayWriteBack)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+#ifdef HFG2_BENCH_WITH_PANELS
+wxFrame* g_frame = nullptr;
+
+hfg_file model_with_paths(int verts) {
+  hfg_file m;
+  m.paths = many_paths(2000, verts);
+  return m;
+}
+
+void BM_PathHostBuildAndLoad(benchmark::State& state) {
+  hfg_file m = model_with_paths(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto* host = new path_host(g_frame, &m, 22);
+    state.PauseTiming();
+    host->Destroy();
+    wxTheApp->ProcessIdle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PathHostBuildAndLoad)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PathHostCommit(benchmark::State& state) {
+  hfg_file m = model_with_paths(static_cast<int>(state.range(0)));
+  auto* host = new path_host(g_frame, &m, 22);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(host->panel->get_value());
+    host->save_to_model(&m);
+    benchmark::DoNotOptimize(host->get_overlay_points());
+  }
+  host->Destroy();
+}
+BENCHMARK(BM_PathHostCommit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+class bench_app : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+#ifdef HFG2_BENCH_WITH_PANELS
+  wxApp::SetInstance(new bench_app);
+  int wx_argc = 1;
+  char name[] = "hfg2_bench_workspace";
+  char* wx_argv[] = {name, nullptr};
+  if (!wxEntryStart(wx_argc, wx_argv) || !wxTheApp->CallOnInit()) return 1;
+  g_frame = new wxFrame(nullptr, wxID_ANY, "workspace bench", wxDefaultPosition, wxSize(400, 800));
+  g_frame->Show();
+#endif
+  benchmark::RunSpecifiedBenchmarks();
+#ifdef HFG2_BENCH_WITH_PANELS
+  g_frame->Destroy();
+  wxEntryCleanup();
+#endif
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,5 @@
 // The contract between the main window and the panel that fills it (the
-// workspace's main panel; a small stand-in until then, fakes in tests).
+// workspace's main panel; fakes in tests).
 //
 // How it is used:
 // - The program registers a factory before the window is built:
@@ -43,8 +43,9 @@ class main_panel_interface {
   virtual hfg_file* model() = 0;
   // The 3D view (window id 6057); never null once built.
   virtual wxGL_HBXCanvas* view() = 0;
-  // OpenGL set-up of the view, once, after the frame was shown. Leaves the
-  // view disabled while an open runs.
+  // OpenGL set-up of the view, once, after the frame's Show. The frame may
+  // not be on the screen yet: then the set-up waits for the view's first
+  // paint. Leaves the view disabled while an open runs.
   virtual void init_canvas_gl() = 0;
   // Starts the asynchronous open of `name` (absolute); no_dialog: progress
   // in the status bar only. An empty name only re-enables and reloads the

@@ -4,6 +4,7 @@
 #include "cob/cob_import.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,96 +37,282 @@ std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons
   return out;
 }
 
+namespace {
+
+// The smoothing test, limit >= acos(q) / 3.1415 * 180 in float, decided on
+// the cosine q of the angle: the angle falls as q rises, so the test holds
+// from some q on. That q is found once per limit by bisection over the
+// floats from -1 to 1; within a few hundred floats of it the angle is
+// still computed, so that an answer never rests on the C library's acosf
+// being monotonic to the last bit.
+class cosine_test {
+ public:
+  explicit cosine_test(float limit) : limit_(limit) {
+    if (!exact(1.0f)) {
+      unsure_ = sure_ = 2.0f;  // nothing passes
+      return;
+    }
+    if (exact(-1.0f)) {
+      unsure_ = sure_ = -2.0f;  // everything passes
+      return;
+    }
+    std::int64_t fails = key(-1.0f), passes = key(1.0f);
+    while (passes - fails > 1) {
+      std::int64_t mid = fails + (passes - fails) / 2;
+      (exact(from_key(mid)) ? passes : fails) = mid;
+    }
+    const std::int64_t band = 256;
+    unsure_ = from_key(std::max(passes - band, key(-1.0f)));
+    sure_ = from_key(std::min(passes + band, key(1.0f)));
+  }
+  bool passes(float q) const {
+    if (q >= sure_) return true;
+    if (q < unsure_) return false;
+    return exact(q);
+  }
+
+ private:
+  bool exact(float q) const { return limit_ >= std::acos(q) / 3.1415f * 180.0f; }
+  // Floats of [-1, 1] in order as integers (-0 and +0 alike).
+  static std::int64_t key(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return (b & 0x80000000u) ? -static_cast<std::int64_t>(b & 0x7fffffffu) : static_cast<std::int64_t>(b);
+  }
+  static float from_key(std::int64_t k) {
+    std::uint32_t b = k >= 0 ? static_cast<std::uint32_t>(k) : (static_cast<std::uint32_t>(-k) | 0x80000000u);
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+  }
+
+  float limit_;
+  float unsure_ = 2.0f, sure_ = 2.0f;
+};
+
+// The cosine angle_between takes the arc cosine of, given both magnitudes;
+// 1 (an angle of 0) when either vector is null.
+float cosine_between(const vector3d& a, float ma, const vector3d& b, float mb) {
+  if (ma == 0.0f || mb == 0.0f) return 1.0f;
+  float q = dot(a, b) / (mb * ma);
+  if (!(q >= -1.0f)) q = -1.0f;  // also catches a non-number
+  if (q > 1.0f) q = 1.0f;
+  return q;
+}
+
+// The cosine tests of the smoothing limits met so far (a file has a few).
+class cosine_tests {
+ public:
+  const cosine_test& of(float limit) {
+    std::uint32_t b;
+    std::memcpy(&b, &limit, 4);
+    if (last_ && b == last_bits_) return *last_;
+    auto it = tests_.find(b);
+    if (it == tests_.end()) it = tests_.emplace(b, cosine_test(limit)).first;
+    last_bits_ = b;
+    last_ = &it->second;
+    return *last_;
+  }
+
+ private:
+  std::map<std::uint32_t, cosine_test> tests_;
+  std::uint32_t last_bits_ = 0;
+  const cosine_test* last_ = nullptr;
+};
+
+}  // namespace
+
 void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
-  // Every corner filed in polygon and corner order, so that the entries
-  // equal to a point, in entry order, list the polygons as a scan would.
+  // Corners with the same bits are one "pattern": the patterns get numbers
+  // in first-use order, each with the polygons of its corners (in polygon
+  // order, once per corner). When a pattern is first met, the grid gives
+  // the earlier patterns equal to it; with the same pairs seen from the
+  // other side, the polygons at a point are those of every pattern equal to
+  // it, which is what a scan of all corners in order gives.
   std::size_t total = 0;
   for (const hfg_polygon& p : polygons) total += p.verts.size();
-  point_index corners;
-  corners.reserve(total);
-  std::vector<int> corner_polygon;
-  corner_polygon.reserve(total);
-  for (std::size_t p = 0; p < polygons.size(); ++p)
-    for (const hfg_polygon_vertex& v : polygons[p].verts) {
-      corners.add(v.point);
-      corner_polygon.push_back(static_cast<int>(p));
+  std::vector<int> corner_pattern;
+  corner_pattern.reserve(total);
+  std::vector<vector3d> pattern_point;
+  std::vector<std::pair<int, int>> pairs;  // (later, earlier) equal patterns
+  {
+    point_index patterns;
+    std::vector<int> earlier;
+    // Neighbouring polygons share corners: a small table of the patterns
+    // met last answers most corners from the cache, before the index.
+    const std::uint32_t recent_bits = 14;
+    std::vector<int> recent(std::size_t(1) << recent_bits, -1);
+    for (const hfg_polygon& p : polygons)
+      for (const hfg_polygon_vertex& v : p.verts) {
+        std::uint32_t b[3];
+        std::memcpy(b, &v.point, sizeof b);
+        std::uint32_t h = (b[0] * 0x9E3779B1u ^ b[1] * 0x85EBCA77u ^ b[2] * 0xC2B2AE3Du) >> (32 - recent_bits);
+        int k = recent[h];
+        if (k < 0 || std::memcmp(&pattern_point[static_cast<std::size_t>(k)], &v.point, sizeof v.point) != 0) {
+          k = patterns.find_exact(v.point);
+          if (k < 0) {
+            k = patterns.add_finding_equal(v.point, earlier);
+            for (int e : earlier) pairs.emplace_back(k, e);
+            pattern_point.push_back(v.point);
+          }
+          if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z)) recent[h] = k;
+        }
+        corner_pattern.push_back(k);
+      }
+  }
+  const std::size_t pattern_count = pattern_point.size();
+  std::vector<int> pattern_start(pattern_count + 1, 0);  // polygons of pattern k: pattern_start[k] ..
+  for (int k : corner_pattern) ++pattern_start[static_cast<std::size_t>(k) + 1];
+  for (std::size_t k = 0; k < pattern_count; ++k) pattern_start[k + 1] += pattern_start[k];
+  std::vector<int> pattern_polygons(total);
+  {
+    std::vector<int> fill(pattern_start.begin(), pattern_start.end() - 1);
+    std::size_t c = 0;
+    for (std::size_t p = 0; p < polygons.size(); ++p)
+      for (std::size_t n = polygons[p].verts.size(); n > 0; --n)
+        pattern_polygons[static_cast<std::size_t>(fill[static_cast<std::size_t>(corner_pattern[c++])]++)] =
+            static_cast<int>(p);
+  }
+  // The other patterns equal to pattern k: others[other_start[k]] ..
+  // other_start[k + 1], in increasing order.
+  std::vector<int> other_start, others;
+  if (!pairs.empty()) {
+    other_start.assign(pattern_count + 1, 0);
+    for (const auto& pr : pairs) {
+      ++other_start[static_cast<std::size_t>(pr.first) + 1];
+      ++other_start[static_cast<std::size_t>(pr.second) + 1];
     }
-  // The polygons at a point are found once per distinct point and kept in a
-  // table: a corner takes the list of the first stored point equal to it,
-  // or stores its own point with the list of all corners equal to it. The
-  // lists lie one after another in `lists`, list t from list_start[t].
-  point_index table;
-  std::vector<int> lists, list_start;
+    for (std::size_t k = 0; k < pattern_count; ++k) other_start[k + 1] += other_start[k];
+    others.resize(2 * pairs.size());
+    std::vector<int> fill(other_start.begin(), other_start.end() - 1);
+    for (const auto& pr : pairs) {
+      others[static_cast<std::size_t>(fill[static_cast<std::size_t>(pr.first)]++)] = pr.second;
+      others[static_cast<std::size_t>(fill[static_cast<std::size_t>(pr.second)]++)] = pr.first;
+    }
+    for (std::size_t k = 0; k < pattern_count; ++k)
+      std::sort(others.begin() + other_start[k], others.begin() + other_start[k + 1]);
+    std::vector<std::pair<int, int>>().swap(pairs);
+  }
+  std::vector<float> magnitudes(polygons.size());
+  for (std::size_t p = 0; p < polygons.size(); ++p) magnitudes[p] = magnitude(polygons[p].normal);
+
+  // The table of stored points: a corner takes the list of the first stored
+  // point equal to it, or stores its own point with the polygons at it.
+  // Since a point is stored only when no earlier one equals it, the answer
+  // for a pattern never changes once found: it is kept in `answer`.
+  std::vector<int> answer(pattern_count, -1);        // table entry of pattern k, -1 when not yet asked
+  std::vector<int> stored_entry(pattern_count, -1);  // the entry storing pattern k's point
+  struct entry {
+    int pattern;      // the stored point; -1 for a point that is not finite
+    int begin, size;  // its list: in pattern_polygons from begin, or (begin < 0) in `merged` from -1 - begin
+    int group;        // first group of normals (see below), -1 when not grouped
+  };
+  std::vector<entry> table;
+  std::vector<int> merged;  // the lists made of more than one pattern
   // A long list (many polygons at one point, as at the tip of a fan) is
   // also kept as its distinct face normals with their counts, so that each
-  // corner there costs one angle per normal rather than one per polygon.
+  // corner there costs one test per normal rather than one per polygon.
   const std::size_t group_from = 32;
-  std::vector<int> group_of_list;  // first group of list t, -1 when not grouped
-  std::vector<int> group_start;    // groups of grouped list g: group_start[g] .. group_start[g + 1]
+  std::vector<int> group_start;  // groups of grouped entry g: group_start[g] .. group_start[g + 1]
   std::vector<vector3d> group_normal;
   std::vector<int> group_count;
-  std::vector<int> hits;
+  std::vector<int> equal;
+  std::vector<vector3d> normals;
+  cosine_tests tests;
   auto same_bits = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   auto bits_less = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
+  std::size_t corner = 0;
   for (std::size_t p = 0; p < polygons.size(); ++p) {
     const vector3d np = polygons[p].normal;
+    const float mp = magnitudes[p];
     for (hfg_polygon_vertex& v : polygons[p].verts) {
+      const std::size_t k = static_cast<std::size_t>(corner_pattern[corner++]);
       if (v.smoothing == -1.0f) continue;
-      int t = table.find_first(v.point);
+      int t = answer[k];
       if (t < 0) {
-        corners.find_all(v.point, hits);
-        t = table.add(v.point);
-        list_start.push_back(static_cast<int>(lists.size()));
-        for (int e : hits) lists.push_back(corner_polygon[static_cast<std::size_t>(e)]);
-        if (hits.size() > group_from) {
-          std::vector<vector3d> normals;
-          normals.reserve(hits.size());
-          for (int e : hits) normals.push_back(polygons[static_cast<std::size_t>(corner_polygon[static_cast<std::size_t>(e)])].normal);
-          std::sort(normals.begin(), normals.end(), bits_less);
-          group_of_list.push_back(static_cast<int>(group_start.size()));
-          group_start.push_back(static_cast<int>(group_normal.size()));
-          for (std::size_t k = 0; k < normals.size(); ++k) {
-            if (k > 0 && same_bits(normals[k], normals[k - 1])) {
-              ++group_count.back();
-            } else {
-              group_normal.push_back(normals[k]);
-              group_count.push_back(1);
+        // The patterns equal to k, in increasing order; none for a point
+        // that is not finite.
+        equal.clear();
+        if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z)) {
+          equal.push_back(static_cast<int>(k));
+          if (!other_start.empty()) {
+            equal.insert(equal.end(), others.begin() + other_start[k], others.begin() + other_start[k + 1]);
+            std::sort(equal.begin(), equal.end());
+          }
+        }
+        for (int e : equal) {
+          int s = stored_entry[static_cast<std::size_t>(e)];
+          if (s >= 0 && (t < 0 || s < t)) t = s;
+        }
+        if (t < 0) {
+          t = static_cast<int>(table.size());
+          entry en{-1, 0, 0, -1};
+          if (!equal.empty()) {
+            en.pattern = static_cast<int>(k);
+            stored_entry[k] = t;
+          }
+          if (equal.size() == 1) {
+            std::size_t e = static_cast<std::size_t>(equal[0]);
+            en.begin = pattern_start[e];
+            en.size = pattern_start[e + 1] - pattern_start[e];
+          } else if (!equal.empty()) {
+            en.begin = -1 - static_cast<int>(merged.size());
+            for (int e : equal)
+              merged.insert(merged.end(), pattern_polygons.begin() + pattern_start[static_cast<std::size_t>(e)],
+                            pattern_polygons.begin() + pattern_start[static_cast<std::size_t>(e) + 1]);
+            std::sort(merged.begin() + (-1 - en.begin), merged.end());
+            en.size = static_cast<int>(merged.size()) - (-1 - en.begin);
+          }
+          const int* list = en.begin >= 0 ? pattern_polygons.data() + en.begin : merged.data() + (-1 - en.begin);
+          if (static_cast<std::size_t>(en.size) > group_from) {
+            normals.clear();
+            for (int i = 0; i < en.size; ++i) normals.push_back(polygons[static_cast<std::size_t>(list[i])].normal);
+            std::sort(normals.begin(), normals.end(), bits_less);
+            en.group = static_cast<int>(group_start.size());
+            group_start.push_back(static_cast<int>(group_normal.size()));
+            for (std::size_t i = 0; i < normals.size(); ++i) {
+              if (i > 0 && same_bits(normals[i], normals[i - 1])) {
+                ++group_count.back();
+              } else {
+                group_normal.push_back(normals[i]);
+                group_count.push_back(1);
+              }
             }
           }
-        } else {
-          group_of_list.push_back(-1);
+          table.push_back(en);
         }
+        // A point that is not finite matches nothing, so each of its corners
+        // stores it anew.
+        if (!equal.empty()) answer[k] = t;
       }
-      const std::size_t ti = static_cast<std::size_t>(t);
+      const entry& en = table[static_cast<std::size_t>(t)];
+      const cosine_test& test = tests.of(v.smoothing);
       vector3d sum = np;
       int taken = 0;
-      if (group_of_list[ti] >= 0) {
+      if (en.group >= 0) {
         // p itself stands in the list once for each of its corners at the point.
-        const vector3d& stored = table.point(t);
+        const vector3d& stored = pattern_point[static_cast<std::size_t>(en.pattern)];
         int own = 0;
         for (const hfg_polygon_vertex& c : polygons[p].verts)
           if (c.point == stored) ++own;
-        std::size_t g = static_cast<std::size_t>(group_of_list[ti]);
+        std::size_t g = static_cast<std::size_t>(en.group);
         std::size_t gb = static_cast<std::size_t>(group_start[g]);
         std::size_t ge = g + 1 < group_start.size() ? static_cast<std::size_t>(group_start[g + 1]) : group_normal.size();
-        for (std::size_t k = gb; k < ge; ++k) {
-          int count = group_count[k] - (same_bits(group_normal[k], np) ? own : 0);
+        for (std::size_t i = gb; i < ge; ++i) {
+          int count = group_count[i] - (same_bits(group_normal[i], np) ? own : 0);
           if (count <= 0) continue;
-          float angle = angle_between(np, group_normal[k]) / 3.1415f * 180.0f;
-          if (v.smoothing >= angle) {
-            sum += group_normal[k] * static_cast<float>(count);
+          if (test.passes(cosine_between(np, mp, group_normal[i], magnitude(group_normal[i])))) {
+            sum += group_normal[i] * static_cast<float>(count);
             taken += count;
           }
         }
       } else {
-        std::size_t begin = static_cast<std::size_t>(list_start[ti]);
-        std::size_t end = ti + 1 < list_start.size() ? static_cast<std::size_t>(list_start[ti + 1]) : lists.size();
-        for (std::size_t k = begin; k < end; ++k) {
-          int q = lists[k];
-          if (q == static_cast<int>(p)) continue;
-          const vector3d nq = polygons[static_cast<std::size_t>(q)].normal;
-          float angle = angle_between(np, nq) / 3.1415f * 180.0f;
-          if (v.smoothing >= angle) {
+        const int* list = en.begin >= 0 ? pattern_polygons.data() + en.begin : merged.data() + (-1 - en.begin);
+        for (int i = 0; i < en.size; ++i) {
+          std::size_t q = static_cast<std::size_t>(list[i]);
+          if (q == p) continue;
+          const vector3d& nq = polygons[q].normal;
+          if (test.passes(cosine_between(np, mp, nq, magnitudes[q]))) {
             sum += nq;
             ++taken;
           }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,25 @@ std::size_t mixed_hash(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 
 const std::size_t long_chain = 64;
+
+std::uint64_t mix64(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+bool same_bits(const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every bit of the point reaches the low bits that pick the slot.
+std::size_t bits_hash(const vector3d& p) {
+  std::uint32_t x, y, z;
+  std::memcpy(&x, &p.x, 4);
+  std::memcpy(&y, &p.y, 4);
+  std::memcpy(&z, &p.z, 4);
+  return static_cast<std::size_t>(mix64(mix64(static_cast<std::uint64_t>(x) << 32 | y) ^ z));
+}
 
 // The cells along one axis that a point within the tolerance of c can lie in.
 int axis_cells(float c, std::int32_t out[2]) {
@@ -86,6 +106,37 @@ std::size_t point_index::find_slot(std::int32_t x, std::int32_t y, std::int32_t 
   return i;
 }
 
+std::size_t point_index::find_exact_slot(const vector3d& p) const {
+  std::size_t mask = exact_.size() - 1;
+  std::size_t i = bits_hash(p) & mask;
+  while (exact_[i] >= 0 && !same_bits(points_[static_cast<std::size_t>(exact_[i])], p)) i = (i + 1) & mask;
+  return i;
+}
+
+int point_index::find_exact(const vector3d& p) const {
+  if (exact_used_ == 0) return -1;
+  return exact_[find_exact_slot(p)];
+}
+
+void point_index::file_exact(int entry) {
+  if (2 * (exact_used_ + 1) > exact_.size()) {
+    std::vector<std::int32_t> old;
+    old.swap(exact_);
+    exact_.assign(old.empty() ? 64 : 2 * old.size(), -1);
+    for (std::int32_t e : old)
+      if (e >= 0) exact_[find_exact_slot(points_[static_cast<std::size_t>(e)])] = e;
+  }
+  std::size_t at = find_exact_slot(points_[static_cast<std::size_t>(entry)]);
+  if (exact_[at] >= 0) return;  // the first entry with these bits stays
+  exact_[at] = entry;
+  ++exact_used_;
+}
+
+int point_index::add_finding_equal(const vector3d& p, std::vector<int>& earlier) {
+  find_all(p, earlier);
+  return add(p);
+}
+
 int point_index::add(const vector3d& p) {
   int entry = static_cast<int>(points_.size());
   points_.push_back(p);
@@ -93,6 +144,7 @@ int point_index::add(const vector3d& p) {
   // A point with a component that is not finite equals no point, itself
   // included, so it is never filed.
   if (!finite_point(p)) return entry;
+  file_exact(entry);
   if (2 * (used_ + 1) > slots_.size()) grow();
   std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
   std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));
@@ -145,7 +197,12 @@ void point_index::find_all(const vector3d& p, std::vector<int>& out) const {
 }
 
 int shared_point_list::find_or_add(const vector3d& p) {
-  int i = index_.find_first(p);
+  // The list's points are pairwise unequal (a point is added only when no
+  // earlier one equals it), so no entry before one with exactly p's bits
+  // can equal p: an exact hit is the first equal entry.
+  int i = index_.find_exact(p);
+  if (i >= 0) return i;
+  i = index_.find_first(p);
   if (i >= 0) return i;
   index_points_.push_back(p);
   return index_.add(p);

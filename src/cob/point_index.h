@@ -4,6 +4,12 @@
 // neighbouring cell only when it lies within the tolerance of that cell's
 // border. Each query gives exactly what a scan of the points in insertion
 // order would give.
+//
+// Beside the grid, a flat open-addressing table keyed on the exact bits of
+// the points answers "which entry has exactly these bits" with one probe.
+// Bits are not the equality: +0 and -0, or two points within the
+// tolerance, are different bits, so callers fall back to the grid when the
+// bits are not filed.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,11 @@ class point_index {
   int find_first(const vector3d& p) const;
   // Every entry whose point equals p, in increasing order.
   void find_all(const vector3d& p, std::vector<int>& out) const;
+  // The first entry whose point has exactly p's bits, -1 when none (always
+  // for a point that is not finite).
+  int find_exact(const vector3d& p) const;
+  // Files p like add, and gives the earlier entries equal to it (increasing).
+  int add_finding_equal(const vector3d& p, std::vector<int>& earlier);
 
  private:
   struct slot {
@@ -36,12 +47,16 @@ class point_index {
   std::size_t find_slot(std::int32_t x, std::int32_t y, std::int32_t z, std::size_t* probes = nullptr) const;
   void grow();
   void rebuild(std::size_t slot_count);
+  std::size_t find_exact_slot(const vector3d& p) const;
+  void file_exact(int entry);
 
   std::vector<vector3d> points_;
   std::vector<std::int32_t> next_;  // the older entry of the same cell, -1 at the end
   std::vector<slot> slots_;         // open addressing, a power of two long
   std::size_t used_ = 0;
   bool mixed_ = false;  // the slot hash in use (see point_index.cpp)
+  std::vector<std::int32_t> exact_;  // entries by their bits, -1 for an empty slot; a power of two long
+  std::size_t exact_used_ = 0;
 };
 
 // The distinct points of a mesh in first-use order: the position of the

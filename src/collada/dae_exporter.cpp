@@ -3,9 +3,15 @@
 #include "model/dae_result.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+
+#include <dom/domFloat_array.h>
+#include <dom/domP.h>
+#include <dom/domPolylist.h>
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
@@ -55,6 +61,102 @@ bool read_vector_property(const std::string& text, const char* key, double out[3
     i += used;
   }
   return true;
+}
+
+
+// The number of each distinct key in first-use order, for the shared
+// position, normal and uv lists. Keys are finite and compare as floats, so
+// -0 and +0 are one key (the first written stands for both): a flat
+// open-addressing table on their bits, with -0 made +0.
+template <int N>
+class first_use_numbers {
+ public:
+  // The key's number; `added` tells whether it was new.
+  int number(const float (&key)[N], bool& added) {
+    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    bits k = canonical(key);
+    std::size_t at = find_slot(k);
+    added = slots_[at] < 0;
+    if (added) {
+      slots_[at] = static_cast<std::int32_t>(keys_.size());
+      keys_.push_back(k);
+    }
+    return slots_[at];
+  }
+
+ private:
+  using bits = std::array<std::uint32_t, N>;
+  static bits canonical(const float (&key)[N]) {
+    bits b;
+    for (int i = 0; i < N; ++i) {
+      float f = key[i] == 0.0f ? 0.0f : key[i];
+      std::memcpy(&b[static_cast<std::size_t>(i)], &f, 4);
+    }
+    return b;
+  }
+  static bool same(const bits& a, const bits& b) {
+    for (int i = 0; i < N; ++i)
+      if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) return false;
+    return true;
+  }
+  static std::size_t hash(const bits& b) {
+    std::uint64_t h = 0;
+    for (std::uint32_t w : b) {
+      h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  std::size_t find_slot(const bits& k) const {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash(k) & mask;
+    while (slots_[i] >= 0 && !same(keys_[static_cast<std::size_t>(slots_[i])], k)) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), -1);
+    for (std::size_t e = 0; e < keys_.size(); ++e) slots_[find_slot(keys_[e])] = static_cast<std::int32_t>(e);
+  }
+
+  std::vector<bits> keys_;
+  std::vector<std::int32_t> slots_;  // a power of two long, -1 for an empty slot
+};
+
+// The DOM keeps a float_array, p or vcount as parsed numbers and prints
+// them again on writing; the numbers go in parsed, as the DOM would read
+// the text join_floats or join_ints makes (each float as its six-digit
+// text reads back), which saves writing and reading that text.
+void set_float_values(daeElement* e, const std::vector<float>& values) {
+  auto* fa = daeSafeCast<ColladaDOM141::domFloat_array>(e);
+  if (!fa) {
+    e->setCharData(join_floats(values));
+    return;
+  }
+  ColladaDOM141::domListOfFloats& list = fa->getValue();
+  list.setCount(values.size());
+  char buf[64];
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    double d = 0.0;
+    if (std::isfinite(values[i])) {
+      auto r = std::to_chars(buf, buf + sizeof buf, values[i], std::chars_format::general, 6);
+      std::from_chars(buf, r.ptr, d);
+    }
+    list[i] = d;
+  }
+}
+
+void set_index_values(daeElement* e, const std::vector<int>& values) {
+  ColladaDOM141::domListOfUInts* list = nullptr;
+  if (auto* p = daeSafeCast<ColladaDOM141::domP>(e)) list = &p->getValue();
+  else if (auto* v = daeSafeCast<ColladaDOM141::domPolylist::domVcount>(e)) list = &v->getValue();
+  bool negative = std::any_of(values.begin(), values.end(), [](int v) { return v < 0; });
+  if (!list || negative) {
+    e->setCharData(join_ints(values));
+    return;
+  }
+  list->setCount(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) (*list)[i] = static_cast<unsigned long long>(values[i]);
 }
 
 }  // namespace
@@ -303,8 +405,8 @@ void DAEExporter::write_geometry(const std::vector<std::vector<const hfg_polygon
   daeElement* geometry = geometry_library_->add("geometry");
   set_id_and_name(geometry, G, G);
   daeElement* mesh = geometry->add("mesh");
-  std::map<vec_key, int> positions, normals;
-  std::map<uv_key, int> uvs;
+  first_use_numbers<3> positions, normals;
+  first_use_numbers<2> uvs;
   std::vector<float> pos_f, nrm_f, uv_f;
   std::string pos_id = unique_id(G + "-position");
   std::string nrm_id = unique_id(G + "-normals");
@@ -318,14 +420,15 @@ void DAEExporter::write_geometry(const std::vector<std::vector<const hfg_polygon
       for (size_t k = p->verts.size(); k-- > 0;) {
         const hfg_polygon_vertex& v = p->verts[k];
         vector3d pt = finite(v.point), nm = finite(v.normal);
-        auto pi = positions.emplace(vec_key{pt}, static_cast<int>(positions.size()));
-        if (pi.second) pos_f.insert(pos_f.end(), {-pt.x, pt.z, pt.y});
-        auto ni = normals.emplace(vec_key{nm}, static_cast<int>(normals.size()));
-        if (ni.second) nrm_f.insert(nrm_f.end(), {-nm.x, nm.z, nm.y});
-        uv_key uk{finite(v.u), finite(v.v)};
-        auto ti = uvs.emplace(uk, static_cast<int>(uvs.size()));
-        if (ti.second) uv_f.insert(uv_f.end(), {uk.u, 1.0f - uk.v});
-        indices.insert(indices.end(), {pi.first->second, ni.first->second, ti.first->second});
+        bool added;
+        int pi = positions.number({pt.x, pt.y, pt.z}, added);
+        if (added) pos_f.insert(pos_f.end(), {-pt.x, pt.z, pt.y});
+        int ni = normals.number({nm.x, nm.y, nm.z}, added);
+        if (added) nrm_f.insert(nrm_f.end(), {-nm.x, nm.z, nm.y});
+        float u = finite(v.u), w = finite(v.v);
+        int ti = uvs.number({u, w}, added);
+        if (added) uv_f.insert(uv_f.end(), {u, 1.0f - w});
+        indices.insert(indices.end(), {pi, ni, ti});
       }
     }
     write_primitives(mesh, {vtx_id, nrm_id, uv_id}, indices, counts, node, static_cast<int>(c));
@@ -344,7 +447,7 @@ void DAEExporter::write_source(daeElement* mesh, const std::string& id, const st
   std::string array_id = unique_id(id + "-array");
   fa->setAttribute("id", array_id.c_str());
   fa->setAttribute("count", int_to_text(static_cast<int>(values.size())).c_str());
-  fa->setCharData(join_floats(values));
+  set_float_values(fa, values);
   write_accessor(source, array_id, static_cast<int>(values.size()) / (two ? 2 : 3), two);
 }
 
@@ -378,8 +481,8 @@ void DAEExporter::write_primitives(daeElement* mesh, const source_ids& ids, cons
     in->setAttribute("offset", code == texture_count_ + 1 ? "1" : "2");
     in->setAttribute("source", ("#" + ids.uv).c_str());
   }
-  if (!all_triangles) prim->add("vcount")->setCharData(join_ints(counts));
-  prim->add("p")->setCharData(join_ints(indices));
+  if (!all_triangles) set_index_values(prim->add("vcount"), counts);
+  set_index_values(prim->add("p"), indices);
   prim->setAttribute("count", int_to_text(static_cast<int>(counts.size())).c_str());
 }
 

@@ -39,6 +39,33 @@ void put_list(byte_writer& w, const std::vector<T>& l, F each) {
   for (const T& e : l) each(w, e);
 }
 
+// A polygon's corners are stored as the record lays them out in memory (36
+// bytes, no padding), so on a little-endian machine the list is copied in
+// one piece.
+bool little_endian() {
+  const std::uint16_t one = 1;
+  std::uint8_t first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+const bool host_is_little_endian = little_endian();
+
+void put_vertices(byte_writer& w, const std::vector<hfg_polygon_vertex>& l) {
+  if (!host_is_little_endian) return put_list(w, l, put_vertex);
+  w.i32(static_cast<std::int32_t>(l.size()));
+  w.raw(l.data(), l.size() * sizeof(hfg_polygon_vertex));
+}
+
+// The bytes a model's HBX file takes, near enough to reserve them at once.
+std::size_t estimated_size(const hfg_file& m) {
+  std::size_t n = 1 << 16;
+  for (const hfg_sobj& s : m.subobjects) {
+    n += 128 + s.name.size() + s.properties.size();
+    for (const hfg_polygon& p : s.polygons) n += 20 + p.verts.size() * sizeof(hfg_polygon_vertex);
+  }
+  return n;
+}
+
 void put_header(byte_writer& w, const hfg_file& m) {
   const header_data& h = m.header;
   w.f32(h.max_radius);
@@ -68,7 +95,7 @@ void put_subobject(byte_writer& w, const hfg_sobj& s) {
   w.i32(s.movement_type);
   w.i32(s.movement_axis);
   put_list(w, s.polygons, [](byte_writer& w, const hfg_polygon& p) {
-    put_list(w, p.verts, put_vertex);
+    put_vertices(w, p.verts);
     w.i32(p.texture);
     w.vec3(p.normal);
   });
@@ -110,6 +137,13 @@ std::vector<T> get_list(byte_cursor& c, std::size_t min_size, F each, const char
   for (std::size_t i = 0; i < n; ++i) l.push_back(each(c));
   return l;
 }
+std::vector<hfg_polygon_vertex> get_vertices(byte_cursor& c) {
+  if (!host_is_little_endian) return get_list<hfg_polygon_vertex>(c, 36, get_vertex, "corner count");
+  std::size_t n = c.read_count(sizeof(hfg_polygon_vertex), "corner count");
+  std::vector<hfg_polygon_vertex> l(n);
+  c.bytes(l.data(), n * sizeof(hfg_polygon_vertex), "corners");
+  return l;
+}
 
 void read_header(byte_cursor& c, hfg_file& m) {
   header_data& h = m.header;
@@ -149,7 +183,7 @@ hfg_sobj read_subobject(byte_cursor& c) {
       c, 20,
       [](byte_cursor& c) {
         hfg_polygon p;
-        p.verts = get_list<hfg_polygon_vertex>(c, 36, get_vertex, "corner count");
+        p.verts = get_vertices(c);
         p.texture = c.i32();
         p.normal = c.vec3();
         return p;
@@ -173,6 +207,7 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   // A file that cannot be created fails before any stage is announced.
   if (!can_write_file_atomically(path)) return hbx_save_cannot_write;
   byte_writer w;
+  w.bytes().reserve(estimated_size(*this));
 
   step("Writing Filesig");
   w.raw("HBX1", 4);
@@ -490,7 +525,11 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
 
   // Keep the drawing choices of this model, take everything else.
   bool wf = wireframe, so = solid, vb = use_vertex_buffers, dbg = draw_bsp_debug;
+  // The polygons move rather than copy: they are nearly all of the bytes.
+  std::vector<hfg_sobj> read_subobjects;
+  read_subobjects.swap(m.subobjects);
   *this = m;
+  subobjects.swap(read_subobjects);
   wireframe = wf;
   solid = so;
   use_vertex_buffers = vb;

@@ -102,6 +102,22 @@ class list_chunk_panel : public chunk_panel<std::vector<R>> {
   bool in_range(const index_path& path) const;
 };
 
+// A list panel whose records have points (a path's vertices, a turret's
+// fire points, ...): tree paths and view selections are [record, point],
+// -1 where nothing is shown.
+template <class R, class L>
+class points_chunk_panel : public list_chunk_panel<R, L> {
+ public:
+  points_chunk_panel(wxWindow* parent, const wxString& title) : list_chunk_panel<R, L>(parent, title) {}
+
+  // The list's select with the whole path, when path[0] names a record.
+  void select_path(index_path path) override;
+  index_path get_selection_path() override;
+  void get_overlay_selection(int& list, int& item) override;
+  // The record, then the point in it.
+  void set_overlay_selection(const int& list, const int& item) override;
+};
+
 // Compiled once, where the list classes are complete.
 extern template class list_chunk_panel<std::string, multi_string_array_ctrl>;
 extern template class list_chunk_panel<std::string, string_array_ctrl>;
@@ -113,6 +129,11 @@ extern template class list_chunk_panel<hfg_glow_array, glow_bank_array_ctrl>;
 extern template class list_chunk_panel<hfg_thruster, thruster_bank_array_ctrl>;
 extern template class list_chunk_panel<hfg_dock_point, dock_pnt_array_ctrl>;
 extern template class list_chunk_panel<hfg_insig, insignia_array_ctrl>;
+extern template class points_chunk_panel<hfg_path, path_array_ctrl>;
+extern template class points_chunk_panel<hfg_turret, turret_array_ctrl>;
+extern template class points_chunk_panel<hfg_glow_array, glow_bank_array_ctrl>;
+extern template class points_chunk_panel<hfg_thruster, thruster_bank_array_ctrl>;
+extern template class points_chunk_panel<hfg_dock_point, dock_pnt_array_ctrl>;
 
 class header_ctrl : public chunk_panel<header_data> {
  public:
@@ -260,18 +281,14 @@ class SPCL_ctrl : public list_chunk_panel<hfg_special, spcl_point_array_ctrl> {
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 };
 
-class PATH_ctrl : public list_chunk_panel<hfg_path, path_array_ctrl> {
+class PATH_ctrl : public points_chunk_panel<hfg_path, path_array_ctrl> {
  public:
   explicit PATH_ctrl(wxWindow* parent);
   void load_from_model(hfg_file* model) override { set_value(model->get_path_list()); }
   // Also drops the dock path indices that name no path any more.
   void save_to_model(hfg_file* model) override;
-  void select_path(index_path path) override;
-  index_path get_selection_path() override;
   overlay_point_set get_overlay_points() override;
   void set_overlay_points(const overlay_point_set& points) override;
-  void get_overlay_selection(int& list, int& item) override;
-  void set_overlay_selection(const int& list, const int& item) override;
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 
   // Auto-Gen: a path for every turret, subsystem and dock that has none
@@ -287,59 +304,45 @@ class PATH_ctrl : public list_chunk_panel<hfg_path, path_array_ctrl> {
   wxDECLARE_EVENT_TABLE();
 };
 
-class TGUN_ctrl : public list_chunk_panel<hfg_turret, turret_array_ctrl> {
+class TGUN_ctrl : public points_chunk_panel<hfg_turret, turret_array_ctrl> {
  public:
   explicit TGUN_ctrl(wxWindow* parent);
   void load_from_model(hfg_file* model) override { set_value(model->get_turret_list()); }
   void save_to_model(hfg_file* model) override { model->set_turret_list(get_value()); }
-  void select_path(index_path path) override;
-  index_path get_selection_path() override;
   overlay_point_set get_overlay_points() override;
   void set_overlay_points(const overlay_point_set& points) override;
-  void get_overlay_selection(int& list, int& item) override;
-  void set_overlay_selection(const int& list, const int& item) override;
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 };
 
-class GLOW_ctrl : public list_chunk_panel<hfg_glow_array, glow_bank_array_ctrl> {
+class GLOW_ctrl : public points_chunk_panel<hfg_glow_array, glow_bank_array_ctrl> {
  public:
   explicit GLOW_ctrl(wxWindow* parent);
   void load_from_model(hfg_file* model) override { set_value(model->get_glow_bank_list()); }
   void save_to_model(hfg_file* model) override { model->set_glow_bank_list(get_value()); }
-  void select_path(index_path path) override;
-  index_path get_selection_path() override;
   overlay_point_set get_overlay_points() override;
   void set_overlay_points(const overlay_point_set& points) override;
-  void get_overlay_selection(int& list, int& item) override;
-  void set_overlay_selection(const int& list, const int& item) override;
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 };
 
-class FUEL_ctrl : public list_chunk_panel<hfg_thruster, thruster_bank_array_ctrl> {
+class FUEL_ctrl : public points_chunk_panel<hfg_thruster, thruster_bank_array_ctrl> {
  public:
   explicit FUEL_ctrl(wxWindow* parent);
   void load_from_model(hfg_file* model) override { set_value(model->get_thruster_list()); }
   void save_to_model(hfg_file* model) override { model->set_thruster_list(get_value()); }
-  void select_path(index_path path) override;
-  index_path get_selection_path() override;
   overlay_point_set get_overlay_points() override;
   void set_overlay_points(const overlay_point_set& points) override;
-  void get_overlay_selection(int& list, int& item) override;
-  void set_overlay_selection(const int& list, const int& item) override;
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 };
 
-class DOCK_ctrl : public list_chunk_panel<hfg_dock_point, dock_pnt_array_ctrl> {
+class DOCK_ctrl : public points_chunk_panel<hfg_dock_point, dock_pnt_array_ctrl> {
  public:
   explicit DOCK_ctrl(wxWindow* parent);
   void load_from_model(hfg_file* model) override { set_value(model->get_dock_list()); }
   void save_to_model(hfg_file* model) override { model->set_dock_list(get_value()); }
+  // The list's select with the whole path, whatever path[0] is.
   void select_path(index_path path) override;
-  index_path get_selection_path() override;
   overlay_point_set get_overlay_points() override;
   void set_overlay_points(const overlay_point_set& points) override;
-  void get_overlay_selection(int& list, int& item) override;
-  void set_overlay_selection(const int& list, const int& item) override;
   void transform(const tolvar::matrix& M, const vector3d& offset) override;
 };
 

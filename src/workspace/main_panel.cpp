@@ -23,6 +23,7 @@
 #include "editors/model_editor_ctrl.h"
 #include "view/gl_canvas.h"
 #include "workspace/chunk_hosts.h"
+#include "workspace/transform_dialog.h"
 #include "workspace/logic/subobject_commands.h"
 
 wxDEFINE_EVENT(REBUILD_TREE, wxCommandEvent);
@@ -686,4 +687,9 @@ void main_panel::on_progress_end(wxAsyncProgressEndEvt& event) {
 }
 
 
-void main_panel::on_transform(wxCommandEvent&) {}
+void main_panel::on_transform(wxCommandEvent&) {
+  if (!host || opening_) return;
+  // The host's transform sends the commit that writes the model; the
+  // modified flag follows from that write-back.
+  if (run_transform_dialog(nullptr, host)) modified_ = true;
+}

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,9 +15,12 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/fileconf.h>
+#include <wx/mstream.h>
 
 #include "app/gui_requests.h"
 #include "app/progress_channel.h"
+#include "support/temp_dir.h"
 
 struct progress_record {
   enum kind_t { start, update, end };
@@ -91,3 +97,30 @@ inline bool pump_until(const std::function<bool()>& pred,
 }
 
 inline void pump() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
+
+// Every key of a settings file, as "/group/key" -> value, read back through
+// the toolkit's own parser.
+inline std::map<std::string, std::string> keys_of(const std::string& path) {
+  std::vector<std::uint8_t> bytes = read_bytes(path);
+  wxMemoryInputStream in(bytes.data(), bytes.size());
+  wxFileConfig config(in, wxConvAuto());
+  std::map<std::string, std::string> out;
+  std::function<void(const wxString&)> walk = [&](const wxString& g) {
+    config.SetPath(g);
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
+      out[(config.GetPath() + "/" + name).utf8_str().data()] = config.Read(name, "").utf8_str().data();
+    std::vector<wxString> groups;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
+      groups.push_back(name);
+    wxString here = config.GetPath();
+    for (const wxString& sub : groups) {
+      walk(here + "/" + sub);
+      config.SetPath(here);
+    }
+  };
+  walk("/");
+  return out;
+}
+

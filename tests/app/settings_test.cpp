@@ -21,35 +21,10 @@
 #include <wx/fileconf.h>
 #include <wx/mstream.h>
 
+#include "app_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Every key of a settings file, as "/group/key" -> value, read back through
-// the toolkit's own parser.
-std::map<std::string, std::string> keys_of(const std::string& path) {
-  std::vector<std::uint8_t> bytes = read_bytes(path);
-  wxMemoryInputStream in(bytes.data(), bytes.size());
-  wxFileConfig config(in, wxConvAuto());
-  std::map<std::string, std::string> out;
-  std::function<void(const wxString&)> walk = [&](const wxString& g) {
-    config.SetPath(g);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
-      out[(config.GetPath() + "/" + name).utf8_str().data()] = config.Read(name, "").utf8_str().data();
-    std::vector<wxString> groups;
-    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
-      groups.push_back(name);
-    wxString here = config.GetPath();
-    for (const wxString& sub : groups) {
-      walk(here + "/" + sub);
-      config.SetPath(here);
-    }
-  };
-  walk("/");
-  return out;
-}
 
 void write_text(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "cob/cob_conventions.h"
@@ -684,6 +685,42 @@ TEST(cob_point_lookup, SmoothingGivesWhatTheScanGives) {
     for (std::size_t c = 0; c < polys[p].verts.size(); ++c) {
       expect_near(polys[p].verts[c].normal, expected[p].verts[c].normal, 1e-5f);
     }
+}
+
+TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
+  // Fans of 25 triangles (short lists, summed one by one as the scan does)
+  // about points written as +0 and -0 and moved within and just past the
+  // tolerance, with face normals at many angles, limits that are not whole
+  // degrees, a null normal and corners that are not numbers.
+  std::mt19937 rng(9);
+  std::vector<hfg_polygon> polys;
+  const float limits[] = {0.0f, 1e-3f, 29.5f, 45.0f, 60.0f, 89.99f, 90.0f, 135.0f, 179.9f, 180.0f, 360.0f};
+  const float zeros[] = {0.0f, -0.0f};
+  const float moves[] = {0.0f, 0.00004f, -0.00009f, 0.000101f};
+  for (int k = 0; k < 400; ++k) {
+    float a = 0.05f * static_cast<float>(k % 126);
+    float tilt = 0.01f * static_cast<float>(k % 300);
+    hfg_polygon p;
+    float hx = static_cast<float>((k / 25) % 4) * 3.0f, hz = static_cast<float>(k / 100) * 3.0f;
+    vector3d hub{hx + zeros[k % 2] + moves[(k / 2) % 4], zeros[(k / 3) % 2], hz + zeros[(k / 5) % 2]};
+    for (vector3d q : {hub, vector3d{std::cos(a), std::sin(a), tilt}, vector3d{std::cos(a + 0.4f), std::sin(a + 0.4f), -tilt}}) {
+      hfg_polygon_vertex v;
+      v.point = q;
+      v.smoothing = limits[rng() % (sizeof limits / sizeof limits[0])];
+      p.verts.push_back(v);
+    }
+    if (k % 97 == 5) p.verts[1].point.x = std::nanf("");
+    polys.push_back(p);
+  }
+  for (hfg_polygon& p : polys) p.normal = safe_normalize(triangle_normal(p.verts[0].point, p.verts[1].point, p.verts[2].point));
+  polys[7].normal = {0, 0, 0};
+  std::vector<hfg_polygon> expected = polys;
+  reference_smoothing(expected);
+  cob_smooth_polygons(polys);
+  for (std::size_t p = 0; p < polys.size(); ++p)
+    for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
+      ASSERT_EQ(std::memcmp(&polys[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
+          << "polygon " << p << " corner " << c;
 }
 
 TEST(cob_import, ManyFacesAtOnePointStayFast) {

@@ -102,9 +102,13 @@ TEST_F(list_test, a_fresh_resizeable_list_has_only_new_enabled) {
   ASSERT_NE(list->choice, nullptr);
   EXPECT_EQ(list->choice->GetId(), ID_ARRAY_CHOICE);
   EXPECT_TRUE(list->choice->HasFlag(wxCB_READONLY));
+  EXPECT_EQ(list->choice->GetMinSize(), wxSize(64, 30));
   EXPECT_EQ(list->choice->GetCount(), 0u);
   EXPECT_EQ(list->count_text->GetValue(), "0");
   EXPECT_FALSE(list->count_text->IsEditable());
+  EXPECT_TRUE(list->count_text->HasFlag(wxTE_CENTRE));
+  EXPECT_GE(list->count_text->GetMinSize().GetWidth(), list->count_text->GetTextExtent("00000").x)
+      << "room for the count's digits";
   EXPECT_EQ(list->select_sizer->GetStaticBox()->GetLabel(), "Select");
   EXPECT_EQ(list->select_sizer->GetStaticBox()->GetParent(), list) << "children of the list, not of the box";
   EXPECT_EQ(list->choice->GetParent(), list);
@@ -456,7 +460,7 @@ TEST_F(list_test, navigation_goes_to_the_first_list_with_the_id_and_stops_there)
 // ---------------------------------------------------------------------------
 // Pictures.
 
-TEST_F(list_test, screenshots_of_a_string_and_a_vector_list) {
+TEST_F(list_test, screenshots) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* textures = new string_array_ctrl(parent, 0, 0, 90, 90, _("Textures"), _("texture"), wxHORIZONTAL, 0, -1);
   auto* points = new vector_array_ctrl(parent, 0, 0, 90, 110, _("Points"), no_caption, wxVERTICAL, wxEXPAND, -1);

@@ -226,6 +226,15 @@ const std::vector<fixed_tree_item>& fixed_tree_items() {
 
 std::vector<tree_entry> build_tree_entries(const hfg_file& model) {
   builder b{model, {}};
+  size_t n = model.subobjects.size() + model.textures.size() + model.specials.size() + model.eyes.size();
+  for (const hfg_insig& i : model.insignia) n += 1 + i.faces.size();
+  for (const hfg_slot& s : model.weapon_banks) n += 1 + s.points.size();
+  for (const hfg_dock_point& d : model.docks) n += 1 + d.points.size();
+  for (const hfg_thruster& t : model.thrusters) n += 1 + t.points.size();
+  for (const hfg_glow_array& g : model.glow_banks) n += 1 + g.points.size();
+  for (const hfg_turret& t : model.turrets) n += 1 + t.fire_points.size();
+  for (const hfg_path& p : model.paths) n += 1 + p.verts.size();
+  b.entries.reserve(n);
   b.subobjects();
   b.textures();
   b.specials();

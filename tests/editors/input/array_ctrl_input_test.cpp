@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editors/value_array_ctrls.h"
 #include "support/event_recorder.h"
@@ -58,6 +59,82 @@ TEST(list_input, a_mouse_pick_in_the_element_choice_selects_and_commits_once) {
             "EDITOR_SELECTION_CHANGED EDITOR_SELECTION_CHANGED EDITOR_DATA_CHANGED EDITOR_SELECTION_CHANGED "
             "wxEVT_COMBOBOX");
   EXPECT_EQ(log.count(EDITOR_DATA_CHANGED), 1);
+  frame->Destroy();
+  gui_test::pump(50);
+}
+
+// A user's session with a list of points, with a stand-in main panel that
+// writes the list into the "model" on every commit and list change.
+TEST(list_input, a_list_grows_copies_shrinks_and_steps_losing_no_edit) {
+  if (!gui_test::owns_display()) return;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "list session", wxPoint(50, 50), wxSize(300, 300));
+  auto* parent = new wxPanel(frame);
+  auto* list = new vector_array_ctrl(parent, 10, 10, 160, 110, "Points", wxGetTranslation(wxString()),
+                                     wxVERTICAL, wxEXPAND, ID_ITEM_ARRAY);
+  std::vector<vector3d> model;
+  int commits = 0;
+  auto commit = [&](wxCommandEvent& e) {
+    model = list->get_value();
+    ++commits;
+    e.Skip();
+  };
+  for (wxEventType t : {EDITOR_DATA_CHANGED, ARRAY_ITEM_ADDED, ARRAY_ITEM_COPIED, ARRAY_ITEM_DELETED})
+    parent->Bind(wxEventTypeTag<wxCommandEvent>(t), commit);
+  frame->Show();
+  frame->Raise();
+  ASSERT_TRUE(gui_test::pump_until([&] { return list->IsShownOnScreen(); }));
+  gui_test::pump(300);
+  text_ctrl& field = *list->item_editor->widget;
+  auto type_into_field = [&](const char* text) {
+    ASSERT_TRUE(gui_test::click(field));
+    ASSERT_TRUE(gui_test::press_key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(gui_test::type_text(text));
+  };
+  auto near = [](const vector3d& v, float x, float y, float z) { return v == make_vector(x, y, z); };
+
+  ASSERT_TRUE(gui_test::click(*list->new_button));
+  ASSERT_EQ(model.size(), 1u);
+  type_into_field("1:2:3");
+  ASSERT_TRUE(gui_test::press_key(WXK_TAB));
+  gui_test::pump(100);
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_TRUE(near(model[0], 1, 2, 3)) << "Tab committed the typed point";
+
+  ASSERT_TRUE(gui_test::click(*list->copy_button));
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_EQ(list->current, 1);
+  type_into_field("4:5:6");  // no Tab: clicking New takes the focus away
+  ASSERT_TRUE(gui_test::click(*list->new_button));
+  ASSERT_EQ(model.size(), 3u);
+  EXPECT_TRUE(near(model[1], 4, 5, 6));
+  EXPECT_TRUE(near(model[2], 0, 0, 0));
+  EXPECT_EQ(list->count_text->GetValue(), "3");
+
+  type_into_field("7:8:9");  // then straight to the choice
+  ASSERT_TRUE(gui_test::click(*list->choice));
+  gui_test::pump(300);
+  ASSERT_TRUE(gui_test::press_key(WXK_UP));
+  ASSERT_TRUE(gui_test::press_key(WXK_UP));
+  ASSERT_TRUE(gui_test::press_key(WXK_RETURN));
+  ASSERT_TRUE(gui_test::pump_until([&] { return list->current == 0; })) << list->current;
+  gui_test::pump(100);
+  EXPECT_TRUE(near(model[2], 7, 8, 9)) << "the edit of the element left is kept";
+  EXPECT_TRUE(near(list->item_editor->get_value(), 1, 2, 3));
+
+  ASSERT_TRUE(gui_test::click(*list->delete_button));
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_TRUE(near(model[0], 4, 5, 6));
+  EXPECT_TRUE(near(model[1], 7, 8, 9));
+  EXPECT_EQ(list->current, 0);
+  EXPECT_TRUE(near(list->item_editor->get_value(), 4, 5, 6));
+  EXPECT_EQ(list->count_text->GetValue(), "2");
+
+  ASSERT_TRUE(gui_test::click(*list->delete_button));
+  ASSERT_TRUE(gui_test::click(*list->delete_button));
+  EXPECT_TRUE(model.empty());
+  EXPECT_TRUE(list->new_button->IsThisEnabled());
+  EXPECT_FALSE(list->delete_button->IsThisEnabled());
+  EXPECT_GT(commits, 0);
   frame->Destroy();
   gui_test::pump(50);
 }

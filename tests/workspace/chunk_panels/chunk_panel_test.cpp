@@ -24,6 +24,8 @@
 #include "support/fake_editor_services.h"
 #include "support/gui_harness.h"
 #include "workspace/chunk_hosts.h"
+#include "workspace/convergence_calculator.h"
+#include "workspace/logic/weapon_banks.h"
 
 namespace {
 
@@ -172,7 +174,17 @@ std::vector<chunk_case> cases() {
   auto eq = [](auto member) {
     return [member](const hfg_file& a, const hfg_file& b) { return a.*member == b.*member; };
   };
+  // Saving a weapon panel puts its own banks first: compare type by type.
+  auto same_banks = [](const hfg_file& a, const hfg_file& b) {
+    for (int type : {0, 1, 2})
+      if (split_banks(a.weapon_banks, type) != split_banks(b.weapon_banks, type)) return false;
+    return a.weapon_banks.size() == b.weapon_banks.size();
+  };
   return {
+      {"header", CHUNK_HEADER, [](workbench& w) { return w.show<header_host>(CHUNK_HEADER); },
+       eq(&hfg_file::header), overlay_hidden, {}, -1, {}, {}, -1, -1, false},
+      {"subobject", CHUNK_SOBJ, [](workbench& w) { return w.show<subobject_host>(CHUNK_SOBJ, 1); },
+       eq(&hfg_file::subobjects), overlay_hidden, {1}, -1, {2}, {2}, 0, 0, false},
       {"auto-centre", CHUNK_ACEN, [](workbench& w) { return w.show<auto_centre_host>(CHUNK_ACEN); },
        eq(&hfg_file::autocentre), overlay_hidden, {1}, COLOR_ACEN, {}, {}, 0, 0, false},
       {"shields", CHUNK_SHLD, [](workbench& w) { return w.show<shield_host>(CHUNK_SHLD); },
@@ -180,7 +192,28 @@ std::vector<chunk_case> cases() {
       {"comments", CHUNK_PINF, [](workbench& w) { return w.show<comment_host>(CHUNK_PINF); },
        eq(&hfg_file::info_strings), overlay_hidden, {}, -1, {}, {}, -1, -1, true},
       {"textures", CHUNK_TXTR, [](workbench& w) { return w.show<texture_host>(CHUNK_TXTR); },
-       eq(&hfg_file::textures), overlay_hidden, {}, -1, {1}, {1}, -1, 1, true},  };
+       eq(&hfg_file::textures), overlay_hidden, {}, -1, {1}, {1}, -1, 1, true},
+      {"eye points", CHUNK_EYE, [](workbench& w) { return w.show<eye_host>(CHUNK_EYE); },
+       eq(&hfg_file::eyes), overlay_normals, {1}, COLOR_EYE, {0}, {0}, 0, 0, true},
+      {"special points", CHUNK_SPCL, [](workbench& w) { return w.show<special_host>(CHUNK_SPCL); },
+       eq(&hfg_file::specials), overlay_own_radius, {1}, COLOR_SPCL, {0}, {0}, 0, 0, true},
+      {"paths", CHUNK_PATH, [](workbench& w) { return w.show<path_host>(CHUNK_PATH); },
+       eq(&hfg_file::paths), 5, {2, 1}, COLOR_PATH, {0, 1}, {0, 1}, 0, 1, true},
+      {"turrets", CHUNK_TGUN, [](workbench& w) { return w.show<turret_host>(CHUNK_TGUN); },
+       eq(&hfg_file::turrets), 10, {2, 2}, COLOR_TGUN, {1, 1}, {1, 1}, 1, 1, true},
+      {"glow banks", CHUNK_GLOW, [](workbench& w) { return w.show<glow_host>(CHUNK_GLOW); },
+       eq(&hfg_file::glow_banks), 3, {1}, COLOR_GLOW, {0, 0}, {0, 0}, 0, 0, true},
+      {"thrusters", CHUNK_FUEL, [](workbench& w) { return w.show<thruster_host>(CHUNK_FUEL); },
+       eq(&hfg_file::thrusters), 3, {2}, COLOR_FUEL, {0, 1}, {0, 1}, 0, 1, true},
+      {"docking points", CHUNK_DOCK, [](workbench& w) { return w.show<dock_host>(CHUNK_DOCK); },
+       eq(&hfg_file::docks), overlay_normals, {1}, COLOR_DOCK, {0, 0}, {0, 0}, 0, 0, true},
+      {"insignia", CHUNK_INSG, [](workbench& w) { return w.show<insignia_host>(CHUNK_INSG); },
+       eq(&hfg_file::insignia), overlay_closed_strip, {3}, -1, {0, 0}, {0, 0}, 0, 0, true},
+      {"gun banks", CHUNK_GPNT, [](workbench& w) { return w.show<gun_host>(CHUNK_GPNT); },
+       same_banks, overlay_normals, {2, 2}, COLOR_GPNT, {1, 1}, {1, 1}, 1, 1, true},
+      {"missile banks", CHUNK_MPNT, [](workbench& w) { return w.show<missile_host>(CHUNK_MPNT); },
+       same_banks, overlay_normals, {2}, COLOR_MPNT, {0, 1}, {0, 1}, 0, 1, true},
+  };
 }
 
 // Distinct colours in every set, put back afterwards.
@@ -288,14 +321,29 @@ TEST(ChunkPanels, TransformIsOneCommitAndABaseState) {
     EXPECT_FALSE(w.services.redo_enabled);
     const bool moves = c.chunk_type != CHUNK_PINF && c.chunk_type != CHUNK_TXTR;
     EXPECT_EQ(!c.same(w.model, before), moves);
-    // The transformed value is the base: Undo gives it back, nothing older.
+    // The transformed value is the base: the next edit can be undone, back
+    // to it and no further.
     const hfg_file transformed = w.model;
+    std::vector<text_ctrl*> fields;
+    editable_texts(host, fields);
+    if (fields.empty()) continue;
+    commit(*fields[0], fields[0]->GetValue() == "7" ? "8" : "7");
+    EXPECT_TRUE(w.services.undo_enabled);
     w.main->undo();
     EXPECT_TRUE(c.same(w.model, transformed));
     EXPECT_FALSE(w.services.undo_enabled);
   }
 }
 
+TEST(ChunkPanels, TransformsOnlyTheShownRecord) {
+  workbench w;
+  auto* host = w.show<path_host>(CHUNK_PATH);
+  host->select_path({1, -1});
+  host->transform(tolvar::matrix(), make_vector(1, 2, 3));
+  const hfg_file fixture = make_chunk_fixture();
+  EXPECT_EQ(w.model.paths[0], fixture.paths[0]);
+  EXPECT_FLOAT_EQ(w.model.paths[1].verts[0].position.x, fixture.paths[1].verts[0].position.x + 1);
+}
 
 TEST(ChunkPanels, UndoAndRedoOfAFieldEdit) {
   for (const chunk_case& c : cases()) {
@@ -353,12 +401,162 @@ TEST(ChunkPanels, UndoAndRedoOfNewCopyAndDelete) {
   }
 }
 
+TEST(ChunkPanels, AutoGenIsOneUndoableCommit) {
+  workbench w;
+  auto* host = w.show<path_host>(CHUNK_PATH);
+  const hfg_file original = w.model;
+  w.main->commits = 0;
+  click(*find_child(host, ID_AUTO_GEN));
+  EXPECT_EQ(w.main->commits, 1);
+  ASSERT_EQ(w.model.paths.size(), 5u);
+  EXPECT_EQ(w.model.paths[4].name, "$path10");
+  EXPECT_EQ(w.model.docks[0].paths, std::vector<int>{4});
+  // A second run adds nothing.
+  click(*find_child(host, ID_AUTO_GEN));
+  EXPECT_EQ(w.model.paths.size(), 5u);
+  // Undo leaves no dock naming a path that is gone.
+  w.main->undo();
+  EXPECT_EQ(w.model.paths, original.paths);
+  for (const hfg_dock_point& d : w.model.docks)
+    for (int p : d.paths) EXPECT_LT(p, w.model.get_path_count());
+  w.main->redo();
+  EXPECT_EQ(w.model.paths.size(), 5u);
+}
 
+TEST(ChunkPanels, ConvergenceIsOneUndoableCommit) {
+  workbench w;
+  auto* host = w.show<gun_host>(CHUNK_GPNT);
+  const hfg_file original = w.model;
+  // The calculator's OK, pressed from inside its modal loop.
+  wxTheApp->CallAfter([] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<convergence_calculator*>(top)) {
+        dialog->target_ctrl->set_value(make_vector(0, 0, 100));
+        click(*dialog->ok_button);
+      }
+  });
+  click(*find_child(host, 6074));
+  const hfg_file converged = w.model;
+  ASSERT_FALSE(converged.weapon_banks[0].points[0].normal == original.weapon_banks[0].points[0].normal);
+  EXPECT_NEAR(converged.weapon_banks[0].points[0].normal.z, 0.99995f, 1e-4);
+  // Saving puts the gun banks first: compare them type by type.
+  w.main->undo();
+  EXPECT_EQ(split_banks(w.model.weapon_banks, 0), split_banks(original.weapon_banks, 0));
+  EXPECT_EQ(split_banks(w.model.weapon_banks, 1), split_banks(original.weapon_banks, 1));
+  w.main->redo();
+  EXPECT_EQ(split_banks(w.model.weapon_banks, 0), split_banks(converged.weapon_banks, 0));
+}
 
+TEST(ChunkPanels, ProjectionIsOneUndoableCommit) {
+  workbench w;
+  auto* host = w.show<insignia_host>(CHUNK_INSG);
+  host->select_path({1, -1});
+  const hfg_file original = w.model;
+  // Without faces the view shows the preview; its centre can be dragged.
+  overlay_point_set preview = host->get_overlay_points();
+  EXPECT_EQ(preview.flags, overlay_normals | overlay_closed_strip);
+  ASSERT_EQ(preview.lists.size(), 2u);
+  w.main->commits = 0;
+  click(*find_child(host, 6075));
+  EXPECT_EQ(w.main->commits, 1);
+  ASSERT_FALSE(w.model.insignia[1].faces.empty());
+  const hfg_file projected = w.model;
+  w.main->undo();
+  EXPECT_EQ(w.model.insignia, original.insignia);
+  w.main->redo();
+  EXPECT_EQ(w.model.insignia, projected.insignia);
+}
 
+TEST(ChunkPanels, PointsDrawnOnTheirSubobjects) {
+  workbench w;
+  auto* turrets = w.show<turret_host>(CHUNK_TGUN);
+  overlay_point_set t = turrets->get_overlay_points();
+  // No arm: on the base.
+  EXPECT_EQ(t.lists[0][0].subobject, 1);
+  EXPECT_EQ(t.lists[1][1].subobject, 2);
+  w.main->clear();
+  auto* eyes = w.show<eye_host>(CHUNK_EYE);
+  EXPECT_EQ(eyes->get_overlay_points().lists[0][0].subobject, 0);
+  w.main->clear();
+  auto* glows = w.show<glow_host>(CHUNK_GLOW);
+  EXPECT_EQ(glows->get_overlay_points().lists[0][0].subobject, -1);
+  // The insignia preview: dragging its centre moves the generator.
+  w.main->clear();
+  auto* insignia = w.show<insignia_host>(CHUNK_INSG);
+  insignia->select_path({1, -1});
+  overlay_point_set p = insignia->get_overlay_points();
+  ASSERT_EQ(p.lists.size(), 2u);
+  p.lists[0][0].position = make_vector(0.5f, 0.5f, 2);
+  p.lists[1][0].position = make_vector(9, 9, 9);
+  insignia->set_overlay_points(p);
+  const overlay_point_set after = insignia->get_overlay_points();
+  EXPECT_FLOAT_EQ(after.lists[0][0].position.z, 2);
+  EXPECT_FLOAT_EQ(after.lists[1][0].position.x, 0.25f);
+}
 
+TEST(ChunkPanels, SpecialTransformTakesItsPaths) {
+  workbench w;
+  hfg_path served;
+  served.name = "$path11";
+  served.parent = "$Engine";
+  served.verts = {{make_vector(0, 0, -150), 5}};
+  w.model.add_path(&served);
+  auto* host = w.show<special_host>(CHUNK_SPCL);
+  host->select_path({0});
+  host->transform(tolvar::matrix(), make_vector(1, 2, 3));
+  EXPECT_FLOAT_EQ(w.model.specials[0].point.x, 1);
+  EXPECT_FLOAT_EQ(w.model.specials[0].radius, 20);
+  EXPECT_FLOAT_EQ(w.model.paths[2].verts[0].position.y, 2);
+  // With nothing shown a transform moves nothing.
+  w.main->clear();
+  w.model.specials.clear();
+  const hfg_file before = w.model;
+  auto* empty = w.show<special_host>(CHUNK_SPCL);
+  empty->transform(tolvar::matrix(), make_vector(1, 2, 3));
+  EXPECT_EQ(w.model.paths, before.paths);
+}
 
+TEST(ChunkPanels, SubobjectPointAndBspSwitch) {
+  workbench w;
+  w.model.bsp_cache_valid = false;
+  auto* host = w.show<subobject_host>(CHUNK_SOBJ, 1);
+  SOBJ_ctrl& panel = *host->panel;
+  EXPECT_FALSE(panel.bsp_debug_check->IsThisEnabled());
+  overlay_point_set s = host->get_overlay_points();
+  ASSERT_EQ(s.lists.size(), 1u);
+  s.lists[0][0].position = make_vector(9, 8, 7);
+  w.main->moves = 0;
+  const int commits = w.main->commits;
+  host->set_overlay_points(s);
+  EXPECT_EQ(w.main->moves, 1);
+  EXPECT_EQ(w.main->commits, commits);
+  EXPECT_FLOAT_EQ(w.model.subobjects[1].offset.x, 9);
+  // Two points are not one.
+  s.lists[0].push_back(s.lists[0][0]);
+  host->set_overlay_points(s);
+  EXPECT_EQ(w.main->moves, 1);
 
+  // The index the tree selects is written only after it is loaded.
+  host->select_path({2});
+  const hfg_sobj shown = host->panel->get_value();
+  host->save_to_model(&w.model);
+  EXPECT_EQ(w.model.subobjects[2].name, "turret02a");
+  EXPECT_EQ(w.model.subobjects[1].name, shown.name);
+  host->load_from_model(&w.model);
+  EXPECT_EQ(host->panel->get_value().name, "turret02a");
+  EXPECT_EQ(host->get_selection_path(), index_path{2});
+}
+
+TEST(ChunkPanels, GunSaveKeepsTheOtherBanks) {
+  workbench w;
+  auto* host = w.show<gun_host>(CHUNK_GPNT);
+  host->save_to_model(&w.model);
+  ASSERT_EQ(w.model.weapon_banks.size(), 3u);
+  EXPECT_EQ(w.model.weapon_banks[0].type, 0);
+  EXPECT_EQ(w.model.weapon_banks[1].type, 0);
+  EXPECT_EQ(w.model.weapon_banks[2].type, 1);
+  EXPECT_FLOAT_EQ(w.model.weapon_banks[1].points[0].point.x, 3);
+}
 
 // Under Xvfb without a window manager GTK draws only the first frame a
 // process shows, so each picture is taken by a run of its own.
