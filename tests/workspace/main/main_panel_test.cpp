@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/treectrl.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -364,4 +367,108 @@ TEST_F(MainPanel, AFailedOpenStillShowsTheModelAndTheTree) {
   wxTEST_DIALOG(open(bad), wxExpectModal<wxMessageDialog>(wxOK).Describe("Error Opening File"));
   EXPECT_EQ(panel()->host->chunk_type, CHUNK_HEADER);
   EXPECT_TRUE(panel()->tree->IsEnabled());
+}
+
+TEST_F(MainPanel, TreeAndPanelsAreOffWhileAnOpenRuns) {
+  hfg_file m = nested_model();
+  ASSERT_EQ(m.save_hbx(dir.file("slow.hbx"), nullptr), 0);
+  // The window's workers wait before they touch the model: long enough to
+  // look at the panel meanwhile.
+  HFG2_App& app = wxGetApp();
+  const int delay = app.workers.start_delay_ms;
+  main_panel* p = panel();
+  window()->open_file(wxString::FromUTF8(dir.file("slow.hbx")), true);
+  EXPECT_TRUE(p->open_in_progress());
+  EXPECT_FALSE(p->tree->IsEnabled());
+  EXPECT_FALSE(p->control_panel->IsEnabled());
+  // A commit arriving meanwhile does not touch the model being read.
+  wxCommandEvent e(EDITOR_DATA_CHANGED, 1);
+  p->host->GetEventHandler()->ProcessEvent(e);
+  ASSERT_TRUE(gui_test::pump_until([&] { return !p->open_in_progress(); }, 20000));
+  EXPECT_TRUE(p->tree->IsEnabled());
+  EXPECT_TRUE(p->control_panel->IsEnabled());
+  EXPECT_EQ(p->model()->get_subobject_count(), 4);
+  app.workers.start_delay_ms = delay;
+}
+
+TEST_F(MainPanel, AKeptHostKeepsItsHistoryAndANewOneStartsAfresh) {
+  open_model(nested_model(), dir);
+  main_panel* p = panel();
+  select("Weapon Points/Gun Points/Gun Bank 1");
+  hfg_file edited = *p->model();
+  edited.weapon_banks[0].points[0].point = {1, 2, 3};
+  edit_through_panel(edited);
+  EXPECT_TRUE(window()->GetMenuBar()->IsEnabled(wxID_UNDO));
+  select("Weapon Points/Gun Points/Gun Bank 2");  // same host: Undo stays
+  gui_test::pump(10);
+  p->undo();
+  EXPECT_EQ(p->model()->weapon_banks[0].points[0].point.x, 0.0f);
+  p->redo();
+  select("Header");  // a new host starts with its one state
+  p->undo();
+  EXPECT_EQ(p->model()->weapon_banks[0].points[0].point.x, 1.0f);
+}
+
+TEST_F(MainPanel, EveryKindOfChangeMarksTheModelModified) {
+  open_model(nested_model(), dir);
+  main_panel* p = panel();
+  struct change {
+    const char* what;
+    std::function<void()> run;
+  } changes[] = {
+      {"point moved in the view",
+       [&] {
+         select("Weapon Points/Gun Points/Gun Bank 1");
+         overlay_point_set s = p->host->get_overlay_points();
+         ASSERT_FALSE(s.lists.empty());
+         ASSERT_FALSE(s.lists[0].empty());
+         s.lists[0][0].position = {4, 5, 6};
+         p->host->set_overlay_points(s);
+         send_editor_event(*p->host, EDITOR_POINT_MOVED, 1);
+         EXPECT_EQ(p->model()->weapon_banks[0].points[0].point.y, 5.0f);
+       }},
+      {"undo", [&] { p->undo(); }},
+      {"redo", [&] { p->redo(); }},
+      {"drop",
+       [&] {
+         wxTreeItemId point = find_item(p->tree, "Weapon Points/Gun Points/Gun Bank 1/Gun Point 1");
+         wxTreeEvent begin(wxEVT_TREE_BEGIN_RDRAG, p->tree, point);
+         p->on_tree_begin_drag(begin);
+         wxTreeEvent end(wxEVT_TREE_END_DRAG, p->tree, find_item(p->tree, "Weapon Points/Gun Points/Gun Bank 2"));
+         p->on_tree_end_drag(end);
+       }},
+      {"subobject copy",
+       [&] {
+         select("SubObjects/engine (3)");
+         wxCommandEvent e(wxEVT_BUTTON, ID_COPY_SUBOBJECT);
+         p->host->GetEventHandler()->ProcessEvent(e);
+       }},
+  };
+  for (auto& c : changes) {
+    p->set_modified(false);
+    c.run();
+    EXPECT_TRUE(p->is_modified()) << c.what;
+  }
+  // A good open clears it.
+  open_model(nested_model(), dir, "again.hbx");
+  EXPECT_FALSE(p->is_modified());
+}
+
+TEST_F(MainPanel, RebuildingTheTreeOfALargeModel) {
+  hfg_file m;
+  m.subobjects.resize(10000);
+  for (int i = 0; i < 10000; ++i) {
+    m.subobjects[i].name = "sub" + std::to_string(i);
+    m.subobjects[i].parent = i % 10 ? i - 1 : -1;
+  }
+  m.bsp_cache.resize(m.subobjects.size());
+  m.paths.resize(2000);
+  for (hfg_path& path : m.paths) path.verts.resize(10);
+  open_model(m, dir, "large.hbx");
+  const auto start = std::chrono::steady_clock::now();
+  panel()->rebuild_tree();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("rebuild_seconds", std::to_string(seconds));
+  std::printf("rebuild_tree of 10,000 subobjects and 2,000 paths of 10 vertices: %.3f s\n", seconds);
+  EXPECT_LT(seconds, 2.0);
 }
