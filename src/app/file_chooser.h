@@ -1,10 +1,11 @@
-// The model file dialogs, behind one replaceable function: GTK's choosers
-// do not hand back an answer given by the toolkit's dialog test hooks, so
-// tests install their own chooser.
+// The program's choosers (model files, folders, colours), each behind one
+// replaceable function: GTK's choosers do not hand back an answer given by
+// the toolkit's dialog test hooks, so tests install their own.
 #pragma once
 
 #include <functional>
 
+#include <wx/colour.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -24,3 +25,15 @@ using file_chooser = std::function<wxString(const file_chooser_request&)>;
 // returns the previous.
 file_chooser set_file_chooser(file_chooser chooser);
 wxString choose_file(const file_chooser_request& request);
+
+// The folder chooser: `message` as its caption, starting at `start`, no
+// parent. Empty when cancelled.
+using folder_chooser = std::function<wxString(const wxString& message, const wxString& start)>;
+folder_chooser set_folder_chooser(folder_chooser chooser);
+wxString choose_folder(const wxString& message, const wxString& start);
+
+// The colour chooser, starting at `initial`, captioned `caption`. An
+// invalid colour when cancelled.
+using colour_chooser = std::function<wxColour(wxWindow* parent, const wxColour& initial, const wxString& caption)>;
+colour_chooser set_colour_chooser(colour_chooser chooser);
+wxColour choose_colour(wxWindow* parent, const wxColour& initial, const wxString& caption);

@@ -41,6 +41,13 @@ bool HFG2_App::OnInit() {
     main_window->open_file(f.GetFullPath(), true);
   }
   main_window->Show();
+  // A window manager maps the frame some time after Show, and no GL context
+  // can be made current before: wait for it (bounded), so the view's set-up
+  // does not find it off the screen and leave the view dark.
+  for (int i = 0; i < 400 && !main_window->IsShownOnScreen(); ++i) {
+    wxYield();
+    wxMilliSleep(5);
+  }
   if (main_window->get_main_panel()) main_window->get_main_panel()->init_canvas_gl();
   SetTopWindow(main_window);
   if (splash) {

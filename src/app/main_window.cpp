@@ -15,6 +15,7 @@
 #include "app/file_chooser.h"
 #include "app/model_names.h"
 #include "app/pictures.h"
+#include "app/preferences_dlg.h"
 #include "app/settings.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
@@ -529,6 +530,11 @@ void HFG2_MainWindow::on_view_preset(wxCommandEvent& e) {
 
 void HFG2_MainWindow::on_preferences(wxCommandEvent&) {
   if (!main_panel) return;
+  {
+    HFG_Preferences dialog(this);
+    dialog.ShowModal();
+  }
+  // After Cancel too: the colour options' OK may have stored new colours.
   load_light_settings();
   main_panel->open_file(std::string(), false);
 }

@@ -187,10 +187,9 @@ long long dae_source::records() const {
 
 // ---------------------------------------------------------------- frame
 
-DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgress* progress, bool mirror_x,
-                       bool mirror_y, bool mirror_z, warning_sink* warnings)
-    : file_name_(file_name),
-      model_(model),
+DAEHandler::DAEHandler(hfg_file* model, AsyncProgress* progress, bool mirror_x, bool mirror_y, bool mirror_z,
+                       warning_sink* warnings)
+    : model_(model),
       progress_(progress),
       mirror_x_(mirror_x),
       mirror_y_(mirror_y),
@@ -198,6 +197,12 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
       warnings_(warnings) {
   session_.reset(new dae_session(warnings));
   document_.reset(new DAE(nullptr, nullptr, "1.4.1"));
+}
+
+DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgress* progress, bool mirror_x,
+                       bool mirror_y, bool mirror_z, warning_sink* warnings)
+    : DAEHandler(model, progress, mirror_x, mirror_y, mirror_z, warnings) {
+  file_name_ = file_name;
   // The file is read here and handed over as text: the DOM then never goes
   // looking for other files, and a path is never mistaken for a URI.
   std::ifstream in(file_name, std::ios::binary);
@@ -209,16 +214,25 @@ DAEHandler::DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgr
   in.seekg(0, std::ios::beg);
   std::string text(static_cast<size_t>(size), '\0');
   if (size > 0 && !in.read(&text[0], size)) return;
-  // The DOM takes a zero-terminated text: a zero byte inside ends it early,
-  // which the XML parser then reports.
-  // The document gets a fixed name of its own: a file name with blanks or
-  // a "#" is no URI, and references are resolved inside the document only.
-  // A text that is not well-formed is refused before the DOM sees it.
+  open_text(text);
+}
+
+DAEHandler::DAEHandler(from_text_t, const std::string& text, hfg_file* model, AsyncProgress* progress,
+                       bool mirror_x, bool mirror_y, bool mirror_z, warning_sink* warnings)
+    : DAEHandler(model, progress, mirror_x, mirror_y, mirror_z, warnings) {
+  open_text(text);
+}
+
+void DAEHandler::open_text(const std::string& text) {
+  // A text that is not well-formed (a zero byte inside, too) is refused
+  // before the DOM sees it.
   xml_.reset(new dae_xml_index);
   if (!xml_->parse(text)) {
     warn("Could not open file: not well-formed XML at " + xml_->problem());
     return;
   }
+  // The document gets a fixed name of its own: a file name with blanks or
+  // a "#" is no URI, and references are resolved inside the document only.
   root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
   if (!root_) return;
   xml_->attach(root_);

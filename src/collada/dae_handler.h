@@ -56,6 +56,10 @@ class DAEHandler {
  public:
   DAEHandler(const std::string& file_name, hfg_file* model, AsyncProgress* progress, bool mirror_x,
              bool mirror_y, bool mirror_z, warning_sink* warnings);
+  // The same for a document's text held in memory.
+  struct from_text_t {};
+  DAEHandler(from_text_t, const std::string& text, hfg_file* model, AsyncProgress* progress, bool mirror_x,
+             bool mirror_y, bool mirror_z, warning_sink* warnings);
   virtual ~DAEHandler();
   DAEHandler(const DAEHandler&) = delete;
   DAEHandler& operator=(const DAEHandler&) = delete;
@@ -104,6 +108,10 @@ class DAEHandler {
 
  private:
   friend class DAEInputs;
+  // The handler with its DOM session and document, nothing opened yet.
+  DAEHandler(hfg_file* model, AsyncProgress* progress, bool mirror_x, bool mirror_y, bool mirror_z,
+             warning_sink* warnings);
+  void open_text(const std::string& text);
   bool read_subobject(daeElement* node, int parent, const tolvar::matrix& P, int depth);
   void read_special(daeElement* node, bool is_subsystem);
   void read_special_helper(daeElement* node, int special, const tolvar::matrix& M);

@@ -207,6 +207,8 @@ class hfg_file {
   // many-cornered polygons of every subobject, as the COB import does.
   int load_dae(const std::string& path, AsyncProgress* progress, bool mirror_x, bool mirror_y,
                bool mirror_z, warning_sink* warnings = nullptr, bool use_filter = false);
+  int load_dae_text(const std::string& text, AsyncProgress* progress, bool mirror_x, bool mirror_y,
+                    bool mirror_z, warning_sink* warnings = nullptr, bool use_filter = false);
   int save_dae(const std::string& path, AsyncProgress* progress, int export_helpers,
                int export_properties_as_helpers);
 

@@ -399,9 +399,6 @@ TEST_F(MainWindowTest, LightSettingsReachTheViewAndWriteBackFirst) {
     s->DeleteGroup("/gr_options/ambient");
     s->DeleteGroup("/gr_options/diffuse");
   }
-  panel->calls.clear();
-  command(*window, wxID_PREFERENCES);
-  EXPECT_EQ(panel->calls, (std::vector<std::string>{"write_back", "open_file "}));
 }
 
 // The save road ----------------------------------------------------------------

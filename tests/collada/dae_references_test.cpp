@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dae_test_util.h"
+#include "model/dae_result.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class dae_id_test : public ::testing::TestWithParam<id_case> {};
 TEST_P(dae_id_test, finds_the_six_faces) {
   const id_case& c = GetParam();
   dae_import r = import_dae_text(box_document(c.geometry_id, c.array_id));
-  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.result, dae_import_ok);
   ASSERT_EQ(r.model.get_subobject_count(), 1);
   EXPECT_EQ(r.model.subobjects[0].polygons.size(), 6u);
   for (const std::string& w : r.warnings) ADD_FAILURE() << "warning: " << w;
@@ -87,7 +88,7 @@ std::vector<missing_case> missing_cases() {
 TEST(DaeReferences, EveryGeometryReferenceThatFindsNothingIsNamed) {
   for (const missing_case& c : missing_cases()) {
     dae_import r = import_dae_text(c.text);
-    EXPECT_EQ(r.result, 0) << c.name;
+    EXPECT_EQ(r.result, dae_import_ok) << c.name;
     EXPECT_TRUE(has_warning(r, c.reference)) << c.name;
   }
   // A geometry that is there but holds no polygons is named too.
@@ -95,7 +96,7 @@ TEST(DaeReferences, EveryGeometryReferenceThatFindsNothingIsNamed) {
   size_t from = empty.find("<polylist"), to = empty.find("</polylist>");
   empty.erase(from, to + 11 - from);
   dae_import r = import_dae_text(empty);
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, dae_import_ok);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_NE(r.warnings[0].find("\"#box\" of subobject detail0"), std::string::npos) << r.warnings[0];
 }
@@ -123,7 +124,7 @@ std::string textured(const std::string& material_target, const std::string& effe
 
 TEST(DaeReferences, MaterialAndImageReferencesThatFindNothingAreNamed) {
   dae_import good = import_dae_text(textured("#mat", "#fx", "img"));
-  ASSERT_EQ(good.result, 0);
+  ASSERT_EQ(good.result, dae_import_ok);
   EXPECT_EQ(good.model.textures, (std::vector<std::string>{"hull"}));
   EXPECT_TRUE(good.warnings.empty());
 
@@ -137,7 +138,7 @@ TEST(DaeReferences, MaterialAndImageReferencesThatFindNothingAreNamed) {
   };
   for (auto& c : cases) {
     dae_import r = import_dae_text(c.text);
-    ASSERT_EQ(r.result, 0) << c.reference;
+    ASSERT_EQ(r.result, dae_import_ok) << c.reference;
     ASSERT_EQ(r.model.get_subobject_count(), 1);
     EXPECT_EQ(r.model.subobjects[0].polygons.size(), 1u);
     EXPECT_EQ(r.model.subobjects[0].polygons[0].texture, -1);
@@ -149,7 +150,7 @@ TEST(DaeReferences, MaterialAndImageReferencesThatFindNothingAreNamed) {
 
 TEST(DaeWellFormed, UnclosedTagsAreRefusedWithTheParsersLineAndMessage) {
   dae_import r = import_dae_text(read_text(std::string(HFG2_TEST_DATA) + "/collada/unclosed_tags.dae"));
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, dae_import_cannot_open);
   ASSERT_EQ(r.warnings.size(), 1u);
   // The cut is found at the end of the text, on its second line.
   EXPECT_EQ(r.warnings[0], "Could not open file: not well-formed XML at line 2: Premature end of data in tag "
@@ -173,7 +174,7 @@ TEST(DaeWellFormed, AStrayTagInsideNumbersIsRefusedWithItsLine) {
     ASSERT_NE(at, std::string::npos) << c.from;
     t.replace(at, std::string(c.from).size(), c.to);
     dae_import r = import_dae_text(t);
-    EXPECT_EQ(r.result, 1) << c.to;
+    EXPECT_EQ(r.result, dae_import_cannot_open) << c.to;
     ASSERT_EQ(r.warnings.size(), 1u) << c.to;
     EXPECT_EQ(r.warnings[0].rfind("Could not open file: not well-formed XML at line ", 0), 0u) << r.warnings[0];
   }
@@ -217,13 +218,13 @@ dae_import import_filtered(const std::string& text, bool filter) {
 TEST(DaeFilter, AConcavePolygonIsSplitWhenTheFilterIsOn) {
   const std::string text = star_document();
   dae_import off = import_filtered(text, false);
-  ASSERT_EQ(off.result, 0);
+  ASSERT_EQ(off.result, dae_import_ok);
   ASSERT_EQ(off.model.subobjects.size(), 1u);
   ASSERT_EQ(off.model.subobjects[0].polygons.size(), 1u);
   EXPECT_EQ(off.model.subobjects[0].polygons[0].verts.size(), 66u);
 
   dae_import on = import_filtered(text, true);
-  ASSERT_EQ(on.result, 0);
+  ASSERT_EQ(on.result, dae_import_ok);
   const std::vector<hfg_polygon>& pieces = on.model.subobjects[0].polygons;
   ASSERT_GT(pieces.size(), 1u);
   std::size_t corners = 0;
@@ -263,7 +264,24 @@ TEST(DaeWellFormed, EntitiesThatExpandWithoutEndAreRefused) {
   text.insert(at, dtd);
   text.replace(text.find("name=\"detail0\""), 14, "name=\"detail0&a11;\"");
   dae_import r = import_dae_text(text);
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, dae_import_cannot_open);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_EQ(r.warnings[0].rfind("Could not open file: not well-formed XML at line ", 0), 0u) << r.warnings[0];
+}
+
+TEST(DaeFromText, GivesWhatTheFileGives) {
+  const std::string texts[] = {box_document("box&amp;lib", "arr"), textured("#mat", "#fx", "img"),
+                               read_text(std::string(HFG2_TEST_DATA) + "/collada/unclosed_tags.dae"), ""};
+  for (const std::string& text : texts) {
+    dae_import file = import_dae_text(text);
+    hfg_file model;
+    collecting_warning_sink sink;
+    int code = model.load_dae_text(text, nullptr, false, false, false, &sink);
+    EXPECT_EQ(code, file.result);
+    EXPECT_EQ(sink.items(), file.warnings);
+    ASSERT_EQ(model.subobjects.size(), file.model.subobjects.size());
+    for (size_t i = 0; i < model.subobjects.size(); ++i)
+      EXPECT_EQ(model.subobjects[i].polygons.size(), file.model.subobjects[i].polygons.size());
+    EXPECT_EQ(model.textures, file.model.textures);
+  }
 }

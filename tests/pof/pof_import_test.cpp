@@ -726,13 +726,10 @@ TEST(PofHostileOpen, EveryTruncationOpensOrFailsCleanly) {
 
 TEST(PofHostileOpen, SeededMutationsOpenOrFailCleanly) {
   std::vector<std::uint8_t> full = sweep_fixture();
-  temp_dir d;
-  std::string path = d.file("m.pof");
   std::mt19937 rng(77);
   const std::int32_t edge[] = {-1, 0, 0x7fffffff, 8, 80, 1};
-  auto start = std::chrono::steady_clock::now();
-  int runs = 0, opened_ok = 0;
-  while (runs < 3000 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+  int opened_ok = 0;
+  for (int run = 0; run < 3000; ++run) {
     std::vector<std::uint8_t> m = full;
     int edits = 1 + static_cast<int>(rng() % 3);
     for (int e = 0; e < edits && !m.empty(); ++e) {
@@ -753,11 +750,10 @@ TEST(PofHostileOpen, SeededMutationsOpenOrFailCleanly) {
           break;
       }
     }
-    write_bytes(path, m);
     hfg_file model;
     collecting_warning_sink w;
-    int r = model.load_pof(path, nullptr, &w);
-    ASSERT_TRUE(r >= 0 && r <= 4) << r;
+    int r = model.load_pof_bytes(m.data(), m.size(), nullptr, &w);
+    ASSERT_TRUE(r >= 0 && r <= 4) << r << " in run " << run;
     if (r == 0) {
       ++opened_ok;
       // What opened is safe for the rest of the program to follow.
@@ -772,9 +768,7 @@ TEST(PofHostileOpen, SeededMutationsOpenOrFailCleanly) {
         ASSERT_EQ(model.bsp_cache.size(), static_cast<std::size_t>(n));
       }
     }
-    ++runs;
   }
-  EXPECT_GT(runs, 100);
   EXPECT_GT(opened_ok, 0);
 }
 
@@ -785,9 +779,7 @@ TEST(PofHostileOpen, SeededMutationsOfBspData) {
   body bsp = cat({dp, sortnorm(80, static_cast<std::int32_t>(80 + front.size()), 0, 0, 0), front, front, eof()});
   std::mt19937 rng(5);
   const std::int32_t edge[] = {-1, 0, 0x7fffffff, 8, 80, 1, 32767, -32768};
-  auto start = std::chrono::steady_clock::now();
-  int runs = 0;
-  while (runs < 20000 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+  for (int run = 0; run < 20000; ++run) {
     std::vector<std::uint8_t> m = bsp.bytes();
     std::size_t at = rng() % m.size();
     if (rng() % 2) {
@@ -801,8 +793,6 @@ TEST(PofHostileOpen, SeededMutationsOfBspData) {
     std::copy(m.begin(), m.end(), heap.get());
     std::vector<hfg_polygon> polys;
     bsp_read_polygons(heap.get(), m.size(), polys);
-    ASSERT_LE(polys.size(), 2u);
-    ++runs;
+    ASSERT_LE(polys.size(), 2u) << "run " << run;
   }
-  EXPECT_GT(runs, 100);
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/cob_result.h"
+#include "model/dae_result.h"
+#include "model/hbx_result.h"
+#include "model/pof_result.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "tools/convert_formats.h"
@@ -46,10 +50,10 @@ TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
     const char* name;
     int code;  // the save's result for a failed write
   } cases[] = {
-      {model_format::hbx, "m.hbx", 2},
-      {model_format::pof, "m.pof", 1},
-      {model_format::cob, "m.cob", 1},
-      {model_format::dae, "m.dae", 1},
+      {model_format::hbx, "m.hbx", hbx_save_write_failed},
+      {model_format::pof, "m.pof", pof_save_failed},
+      {model_format::cob, "m.cob", cob_save_failed},
+      {model_format::dae, "m.dae", dae_save_failed},
   };
   for (const auto& c : cases) {
     temp_dir dir;
@@ -70,7 +74,7 @@ TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
     // Without the limit the same save succeeds.
     EXPECT_EQ(save_model(model, path, c.format), 0) << c.name;
   }
-  EXPECT_EQ(save_result_message(model_format::hbx, 2), "Could not write file");
+  EXPECT_EQ(save_result_message(model_format::hbx, hbx_save_write_failed), "Could not write file");
 }
 
 }  // namespace

@@ -499,11 +499,14 @@ TEST_F(MainPanel, RebuildingTheTreeOfALargeModel) {
   m.bsp_cache.resize(m.subobjects.size());
   m.paths.resize(2000);
   for (hfg_path& path : m.paths) path.verts.resize(10);
-  open_model(m, dir, "large.hbx");
+  // Straight into the model: opening it would also fill the header panel's
+  // subobject pickers, which GTK takes minutes over at this size.
+  *panel()->model() = m;
   const auto start = std::chrono::steady_clock::now();
   panel()->rebuild_tree();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("rebuild_seconds", std::to_string(seconds));
   std::printf("rebuild_tree of 10,000 subobjects and 2,000 paths of 10 vertices: %.3f s\n", seconds);
   EXPECT_LT(seconds, 2.0);
+  panel()->reset_model();
 }
