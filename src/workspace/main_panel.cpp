@@ -299,7 +299,7 @@ void main_panel::layout_host() {
 
 // The panel scrolls only up and down: a panel wider than its column would
 // have fields cut off at the right, so the column grows to hold it (never
-// shrinks, and the view keeps a usable part of the window).
+// shrinks, and the view keeps most of the window).
 void main_panel::widen_control_panel() {
   if (!host || !inner_splitter->IsSplit()) return;
   const int need = host->GetBestVirtualSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, host);
@@ -307,7 +307,9 @@ void main_panel::widen_control_panel() {
   if (need <= have) return;
   const int total = inner_splitter->GetClientSize().x - inner_splitter->GetSashSize();
   const int view_min = std::max(200, total / 3);
-  const int width = std::min(need, total - view_min);
+  // Text fields ask for room for their whole text: past a column's worth
+  // the panel is left to clip them rather than crowd out the view.
+  const int width = std::min({need, 340, total - view_min});
   if (width <= have) return;
   inner_splitter->SetSashPosition(total - width, true);
   control_sizer->Layout();

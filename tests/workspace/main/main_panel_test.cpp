@@ -199,6 +199,14 @@ TEST_F(MainPanel, TheControlColumnHoldsTheWholePanel) {
     }
   }
   EXPECT_GE(p->view()->GetSize().GetWidth(), 200) << "the view keeps its part of the window";
+  // Text fields that ask for room for all their text do not crowd the view
+  // out: after every panel of the model the view keeps most of the window.
+  for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) {
+    if (!data_of(i)) return;
+    p->tree->SelectItem(i);
+    gui_test::pump(3);
+  });
+  EXPECT_GE(p->view()->GetSize().GetWidth(), p->inner_splitter->GetSize().GetWidth() / 2);
 
   // A panel shown in a small window gets its room when the window grows.
   window()->SetSize(450, 900);
