@@ -37,6 +37,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,11 @@ class resizeable_array_ctrl : public array_ctrl<T> {
     // A long list pops up as a plain scrolling list: GTK's menu form is slow
     // to fill and taller than the screen.
     this->choice->show_as_list();
-    this->select_sizer->Add(this->choice, 0, 0, 0);
+    // GTK's drop-down arrow takes most of 64 pixels: the choice gets room
+    // for a short name beside it, and as much as the row of buttons below.
+    const int label_room = this->choice->GetTextExtent("000000000").x + 50;
+    this->choice->SetMinSize(wxSize(std::max(64, label_room), 30));
+    this->select_sizer->Add(this->choice, 0, wxEXPAND, 0);
 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     this->count_text = new array_count_text(this);

@@ -9,11 +9,13 @@
 #include <wx/imaglist.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/model_workers.h"
@@ -200,6 +202,13 @@ main_panel::main_panel(wxWindow* parent, main_panel_host& owner)
   Bind(wxEVT_BUTTON, &main_panel::on_open_texture_externally, this, ID_OPEN_EXTERNALLY);
   Bind(wxEVT_BUTTON, &main_panel::on_recalc_moi, this, ID_RECALC_MOI);
   Bind(wxEVT_SIZE, &main_panel::on_size, this);
+  // A panel shown while the window was small gets its room once the window grows.
+  inner_splitter->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    if (!closing) CallAfter([this] {
+        if (!closing) widen_control_panel();
+      });
+  });
   Bind(wxEVT_PAINT, &main_panel::on_paint, this);
   tree->Bind(wxEVT_TREE_BEGIN_DRAG, &main_panel::on_tree_begin_drag, this);
   tree->Bind(wxEVT_TREE_BEGIN_RDRAG, &main_panel::on_tree_begin_drag, this);
@@ -285,6 +294,26 @@ void main_panel::layout_host() {
   host->EnableScrolling(false, true);
   host->FitInside();
   host->SetScrollRate(0, 10);
+  widen_control_panel();
+}
+
+// The panel scrolls only up and down: a panel wider than its column would
+// have fields cut off at the right, so the column grows to hold it (never
+// shrinks, and the view keeps most of the window).
+void main_panel::widen_control_panel() {
+  if (!host || !inner_splitter->IsSplit()) return;
+  const int need = host->GetBestVirtualSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, host);
+  const int have = control_panel->GetSize().x;
+  if (need <= have) return;
+  const int total = inner_splitter->GetClientSize().x - inner_splitter->GetSashSize();
+  const int view_min = std::max(200, total / 3);
+  // Text fields ask for room for their whole text: past a column's worth
+  // the panel is left to clip them rather than crowd out the view.
+  const int width = std::min({need, 340, total - view_min});
+  if (width <= have) return;
+  inner_splitter->SetSashPosition(total - width, true);
+  control_sizer->Layout();
+  host->FitInside();
 }
 
 void main_panel::enable_editing(bool on) {

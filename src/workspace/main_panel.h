@@ -172,6 +172,7 @@ class main_panel : public wxPanel, public main_panel_interface, public view_owne
   void close_progress_dialog();
   void set_status_text(const wxString& text);
   void layout_host();
+  void widen_control_panel();
   void place_status_fields(int width);
   // Tree and editing area off while an open runs.
   void enable_editing(bool on);

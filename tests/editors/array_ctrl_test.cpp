@@ -102,7 +102,12 @@ TEST_F(list_test, a_fresh_resizeable_list_has_only_new_enabled) {
   ASSERT_NE(list->choice, nullptr);
   EXPECT_EQ(list->choice->GetId(), ID_ARRAY_CHOICE);
   EXPECT_TRUE(list->choice->HasFlag(wxCB_READONLY));
-  EXPECT_EQ(list->choice->GetMinSize(), wxSize(64, 30));
+  // The drop-down arrow must leave room for a short element name, and the
+  // choice is as wide as the row of buttons below it.
+  EXPECT_GE(list->choice->GetSize().GetWidth(), list->choice->GetTextExtent("000000000").x + 50);
+  EXPECT_GE(list->choice->GetSize().GetWidth(),
+            list->delete_button->GetRect().GetRight() - list->count_text->GetPosition().x);
+  EXPECT_EQ(list->choice->GetMinSize().GetHeight(), 30);
   EXPECT_EQ(list->choice->GetCount(), 0u);
   EXPECT_EQ(list->count_text->GetValue(), "0");
   EXPECT_FALSE(list->count_text->IsEditable());

@@ -43,8 +43,10 @@ TEST(list_input, a_mouse_pick_in_the_element_choice_selects_and_commits_once) {
   ASSERT_TRUE(gui_test::pump_until([&] { return list->choice->IsShownOnScreen(); }));
   gui_test::pump(300);
 
-  // Open with the mouse, then choose the third entry in the pop-up list.
-  ASSERT_TRUE(gui_test::click(*list->choice));
+  // Open with the mouse on the drop-down arrow at the choice's right end,
+  // then choose the third entry in the pop-up list.
+  const wxSize choice_size = list->choice->GetSize();
+  ASSERT_TRUE(gui_test::click(*list->choice, wxPoint(choice_size.x - 12, choice_size.y / 2)));
   gui_test::pump(400);
   EXPECT_GE(log.count(COMBO_GOT_FOCUS, ID_ARRAY_CHOICE), 1) << log.text();
   ASSERT_TRUE(gui_test::press_key(WXK_DOWN));

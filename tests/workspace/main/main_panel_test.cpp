@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/splitter.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/treectrl.h>
@@ -177,6 +178,48 @@ TEST_F(MainPanel, OpenShowsTheTreeAndTheHeaderPanel) {
   EXPECT_EQ(seen, int(entries.size()) + 17);
   EXPECT_TRUE(find_item(p->tree, "SubObjects/detail0 (0)").IsOk());
   EXPECT_EQ(window()->GetTitle().Find("ship.hbx") != wxNOT_FOUND, true);
+}
+
+TEST_F(MainPanel, TheControlColumnHoldsTheWholePanel) {
+  window()->SetSize(1200, 900);
+  gui_test::pump_until([] { return window()->GetSize() == wxSize(1200, 900); });
+  open_model(make_rich_model(), dir);
+  main_panel* p = panel();
+  for (const char* item : {"Header", "Textures"}) {
+    SCOPED_TRACE(item);
+    select(item);
+    gui_test::pump(10);
+    // The panel scrolls only up and down: nothing of it may lie beyond the
+    // column's right edge.
+    const int width = p->host->GetClientSize().GetWidth();
+    EXPECT_GE(p->control_panel->GetSize().GetWidth(), p->host->GetBestVirtualSize().GetWidth());
+    for (wxWindow* child : p->host->GetChildren()) {
+      if (!child->IsShown()) continue;
+      EXPECT_LE(child->GetRect().GetRight(), width) << child->GetClassInfo()->GetClassName();
+    }
+  }
+  EXPECT_GE(p->view()->GetSize().GetWidth(), 200) << "the view keeps its part of the window";
+  // Text fields that ask for room for all their text do not crowd the view
+  // out: after every panel of the model the view keeps most of the window.
+  for_each_item(p->tree, p->tree->GetRootItem(), [&](wxTreeItemId i) {
+    if (!data_of(i)) return;
+    p->tree->SelectItem(i);
+    gui_test::pump(3);
+  });
+  EXPECT_GE(p->view()->GetSize().GetWidth(), p->inner_splitter->GetSize().GetWidth() / 2);
+
+  // A panel shown in a small window gets its room when the window grows.
+  window()->SetSize(450, 900);
+  gui_test::pump_until([] { return window()->GetSize() == wxSize(450, 900); });
+  p->inner_splitter->SetSashPosition(-120, true);
+  select("Textures");
+  select("Header");
+  gui_test::pump(10);
+  ASSERT_LT(p->control_panel->GetSize().GetWidth(), p->host->GetBestVirtualSize().GetWidth()) << "no room at first";
+  window()->SetSize(1200, 900);
+  gui_test::pump_until([] { return window()->GetSize() == wxSize(1200, 900); });
+  gui_test::pump(10);
+  EXPECT_GE(p->control_panel->GetSize().GetWidth(), p->host->GetBestVirtualSize().GetWidth()) << "after growing";
 }
 
 TEST_F(MainPanel, PanelSwitchesAndTheActiveSubobject) {
