@@ -152,6 +152,9 @@ main_panel::main_panel(wxWindow* parent, main_panel_host& owner)
   control_sizer = new wxBoxSizer(wxVERTICAL);
   control_sizer->Add(buttons, 0, wxEXPAND);
   host = create_host(CHUNK_ACEN, control_panel, &model_, 0);
+  // The panel's first state is what it loaded, so the first commit (a focus
+  // change as the window appears) is not taken for an edit.
+  host->push_undo_state();
   control_sizer->Add(host, 1, wxEXPAND);
   view_->chunk_type = CHUNK_ACEN;
   control_panel->SetSizer(control_sizer);

@@ -159,6 +159,10 @@ TEST_F(MainPanel, FixedTreeAfterConstruction) {
   EXPECT_EQ(subs->chunk_type, CHUNK_SOBJ);
   EXPECT_EQ(subs->path, std::vector<int>{-1});
   EXPECT_EQ(panel()->host->chunk_type, CHUNK_ACEN);
+  // A commit of the untouched first panel is no edit: closing asks nothing.
+  wxCommandEvent commit(EDITOR_DATA_CHANGED, 1);
+  panel()->host->GetEventHandler()->ProcessEvent(commit);
+  EXPECT_FALSE(panel()->is_modified());
   // 6067 is swallowed without effect.
   wxCommandEvent spare(wxEVT_BUTTON, ID_SPARE_BUTTON);
   EXPECT_TRUE(panel()->GetEventHandler()->ProcessEvent(spare));
