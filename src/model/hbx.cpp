@@ -56,16 +56,6 @@ void put_vertices(byte_writer& w, const std::vector<hfg_polygon_vertex>& l) {
   w.raw(l.data(), l.size() * sizeof(hfg_polygon_vertex));
 }
 
-// The bytes a model's HBX file takes, near enough to reserve them at once.
-std::size_t estimated_size(const hfg_file& m) {
-  std::size_t n = 1 << 16;
-  for (const hfg_sobj& s : m.subobjects) {
-    n += 128 + s.name.size() + s.properties.size();
-    for (const hfg_polygon& p : s.polygons) n += 20 + p.verts.size() * sizeof(hfg_polygon_vertex);
-  }
-  return n;
-}
-
 void put_header(byte_writer& w, const hfg_file& m) {
   const header_data& h = m.header;
   w.f32(h.max_radius);
@@ -205,9 +195,10 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
   if (progress) progress->set_total(17);
   // A file that cannot be created fails before any stage is announced.
-  if (!can_write_file_atomically(path)) return hbx_save_cannot_write;
-  byte_writer w;
-  w.bytes().reserve(estimated_size(*this));
+  atomic_file_writer file(path);
+  if (!file.is_open()) return hbx_save_cannot_write;
+  // The bytes go on to the file a chunk at a time as they are encoded.
+  byte_writer w(&file);
 
   step("Writing Filesig");
   w.raw("HBX1", 4);
@@ -308,7 +299,7 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   w.u8(smoothing_computed ? 1 : 0);
 
   write_failure why = write_failure::none;
-  if (!write_file_atomically(path, w.bytes(), &why))
+  if (!w.flush() || !file.commit(&why))
     return why == write_failure::open ? hbx_save_cannot_write : hbx_save_write_failed;
   if (progress) {
     progress->increment();
