@@ -4,9 +4,9 @@
 // OpenGL header, nor a header of the libraries built on those.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,19 +14,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The header an #include line names, "" for any other line.
+// The header an #include line names, "" for any other line. (Plain string
+// work: std::regex draws a false maybe-uninitialized warning from GCC 12 in
+// the sanitizer build.)
 std::string included_header(const std::string& line) {
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
-  std::smatch m;
-  return std::regex_search(line, m, include) ? m[1].str() : std::string();
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return "";
+  const std::size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
+  return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // wxWidgets, OpenGL and its helpers (GLEW, GLU, GLUT), and the folders of
 // our own libraries that need them.
 bool needs_toolkit_or_gl(const std::string& header) {
-  static const std::regex forbidden(R"(^(wx/|GL/|(glew|glu|glut)\.h$|(view|app|editors|workspace|main)/))",
-                                    std::regex::icase);
-  return std::regex_search(header, forbidden);
+  const std::string h = lower(header);
+  for (const char* folder : {"wx/", "gl/", "view/", "app/", "editors/", "workspace/", "main/"})
+    if (h.rfind(folder, 0) == 0) return true;
+  for (const char* name : {"glew.h", "glu.h", "glut.h"})
+    if (h == name) return true;
+  return false;
 }
 
 TEST(toolkit_free_sources, include_lines_are_told_apart) {
