@@ -73,19 +73,32 @@ class first_use_numbers {
  public:
   // The key's number; `added` tells whether it was new.
   int number(const float (&key)[N], bool& added) {
-    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
     bits k = canonical(key);
-    std::size_t at = find_slot(k);
-    added = slots_[at] < 0;
-    if (added) {
-      slots_[at] = static_cast<std::int32_t>(keys_.size());
-      keys_.push_back(k);
+    std::size_t mask = slots_.size() - 1;
+    // The key sits in its slot, so that a look-up touches one place of the
+    // table (a mesh's table is far larger than the caches).
+    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      slot& s = slots_[i];
+      if (s.number < 0) {
+        s.key = k;
+        s.number = count_++;
+        added = true;
+        return s.number;
+      }
+      if (s.key == k) {
+        added = false;
+        return s.number;
+      }
     }
-    return slots_[at];
   }
 
  private:
   using bits = std::array<std::uint32_t, N>;
+  struct slot {
+    bits key{};
+    std::int32_t number = -1;  // -1 for an empty slot
+  };
   static bits canonical(const float (&key)[N]) {
     bits b;
     for (int i = 0; i < N; ++i) {
@@ -93,11 +106,6 @@ class first_use_numbers {
       std::memcpy(&b[static_cast<std::size_t>(i)], &f, 4);
     }
     return b;
-  }
-  static bool same(const bits& a, const bits& b) {
-    for (int i = 0; i < N; ++i)
-      if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) return false;
-    return true;
   }
   static std::size_t hash(const bits& b) {
     std::uint64_t h = 0;
@@ -108,19 +116,20 @@ class first_use_numbers {
     h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<std::size_t>(h ^ (h >> 32));
   }
-  std::size_t find_slot(const bits& k) const {
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash(k) & mask;
-    while (slots_[i] >= 0 && !same(keys_[static_cast<std::size_t>(slots_[i])], k)) i = (i + 1) & mask;
-    return i;
-  }
   void grow() {
-    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), -1);
-    for (std::size_t e = 0; e < keys_.size(); ++e) slots_[find_slot(keys_[e])] = static_cast<std::int32_t>(e);
+    std::vector<slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const slot& s : old) {
+      if (s.number < 0) continue;
+      std::size_t i = hash(s.key) & mask;
+      while (slots_[i].number >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
   }
 
-  std::vector<bits> keys_;
-  std::vector<std::int32_t> slots_;  // a power of two long, -1 for an empty slot
+  std::vector<slot> slots_;  // a power of two long
+  std::int32_t count_ = 0;
 };
 
 // ---- long number lists ----
