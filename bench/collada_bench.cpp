@@ -104,8 +104,7 @@ void BM_DaeDomOpenOnly(benchmark::State& state) {
 // The DOM's own write of the document the export builds: the document is
 // built outside the timing, with every number list handed to the DOM, and
 // written to memory.
-void BM_DaeDomWriteOnly(benchmark::State& state) {
-  hfg_file m = grid_model(static_cast<int>(state.range(0)));
+void time_dom_write(benchmark::State& state, hfg_file& m) {
   std::string path = folder().file("export.dae");
   for (auto _ : state) {
     state.PauseTiming();
@@ -117,6 +116,11 @@ void BM_DaeDomWriteOnly(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(exporter.dom_text(text));
   }
+}
+
+void BM_DaeDomWriteOnly(benchmark::State& state) {
+  hfg_file m = grid_model(static_cast<int>(state.range(0)));
+  time_dom_write(state, m);
 }
 
 void BM_DaeExport(benchmark::State& state) {
@@ -166,17 +170,7 @@ void BM_DaeDomWriteFile(benchmark::State& state) {
   const hfg_file* model = hbx_model();
   if (!model) return state.SkipWithError("no grid1m.hbx in HFG2_BENCH_MESHES");
   hfg_file m = *model;
-  std::string path = folder().file("export.dae");
-  for (auto _ : state) {
-    state.PauseTiming();
-    dae_session session(nullptr);
-    DAEExporter exporter(path, &m, 1, 0, nullptr);
-    exporter.set_lists_through_dom(true);
-    if (!exporter.build_document()) state.SkipWithError("build failed");
-    std::vector<char> text;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(exporter.dom_text(text));
-  }
+  time_dom_write(state, m);
 }
 
 void BM_DaeExportFile(benchmark::State& state) {
