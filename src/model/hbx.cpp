@@ -56,9 +56,11 @@ void put_block_list(byte_writer& w, const std::vector<T>& l) {
   check_block_record<T>();
   w.i32(static_cast<std::int32_t>(l.size()));
   const std::size_t bytes = l.size() * sizeof(T);
-  const std::size_t at = w.size();
-  w.raw(l.data(), bytes);
-  if (!host_is_little_endian) swap_words(w.bytes().data() + at, bytes);
+  if (host_is_little_endian) return w.raw(l.data(), bytes);
+  // Swapped in a copy: the writer may already have handed its bytes on.
+  std::vector<T> swapped(l);
+  swap_words(swapped.data(), bytes);
+  w.raw(swapped.data(), bytes);
 }
 
 // The count is checked against a whole record each, so the copy itself can
