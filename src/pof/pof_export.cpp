@@ -96,7 +96,6 @@ class shield_neighbours {
   std::vector<int> far_;
 };
 
-
 // What the chunk converters share while the model is written as a POF file:
 // the model (whose BSP cache and compile report the save refreshes), the
 // file being built, the progress and where the user hears what was left out.

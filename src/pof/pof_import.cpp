@@ -431,16 +431,34 @@ void import_subobjects(const import_context& in) {
               });
 }
 
+void announce_open(AsyncProgress* progress) {
+  if (progress) {
+    progress->set_message("Opening and Reading POF");
+    progress->notify();
+  }
+}
+
+// The open's result for a file the POF reader refused. The result message
+// names the failure; the warning says where.
+int open_refusal(int load_result, const POF& pof, const std::string& detail, warning_sink* warnings) {
+  if (load_result == pof_load_bad_signature) return pof_open_not_pof;
+  if (load_result == pof_load_old_version) {
+    if (warnings)
+      warnings->warn("The file has POF version " + std::to_string(pof.version) + "; versions from " +
+                     std::to_string(pof_min_version) + " on can be opened.");
+    return pof_open_old_version;
+  }
+  if (warnings) warnings->warn("The POF file is damaged: " + detail + ".");
+  return pof_open_damaged;
+}
+
 }  // namespace
 
 int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning_sink* warnings) {
   file_buffer file;
   if (!file.read(path)) {
     reset();
-    if (progress) {
-      progress->set_message("Opening and Reading POF");
-      progress->notify();
-    }
+    announce_open(progress);
     return pof_open_cannot_open;
   }
   return load_pof_bytes(file.bytes(), file.size, progress, warnings);
@@ -449,25 +467,11 @@ int hfg_file::load_pof(const std::string& path, AsyncProgress* progress, warning
 int hfg_file::load_pof_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress,
                              warning_sink* warnings) {
   reset();
-  if (progress) {
-    progress->set_message("Opening and Reading POF");
-    progress->notify();
-  }
+  announce_open(progress);
   POF pof;
   std::string detail;
   int r = pof.load(data, size, warnings, &detail);
-  if (r != pof_load_ok) {
-    // The result message names the failure; the details say where.
-    if (r == pof_load_bad_signature) return pof_open_not_pof;
-    if (r == pof_load_old_version) {
-      if (warnings)
-        warnings->warn("The file has POF version " + std::to_string(pof.version) +
-                       "; versions from " + std::to_string(pof_min_version) + " on can be opened.");
-      return pof_open_old_version;
-    }
-    if (warnings) warnings->warn("The POF file is damaged: " + detail + ".");
-    return pof_open_damaged;
-  }
+  if (r != pof_load_ok) return open_refusal(r, pof, detail, warnings);
 
   capped_warning_sink repairs(warnings, 40, "repairs");
   const import_context in{pof, *this, repairs, progress, subobject_numbers(pof)};
