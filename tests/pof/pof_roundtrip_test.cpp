@@ -238,6 +238,12 @@ TEST(PofRoundTrip, RichModelKeepsItsGeometryAndRecords) {
   EXPECT_EQ(back.autocentre, m.autocentre);
   EXPECT_EQ(back.header.mass_center, m.header.mass_center);
   EXPECT_EQ(back.header.detail_levels, m.header.detail_levels);
+  EXPECT_EQ(back.header.debris, m.header.debris);
+  EXPECT_EQ(back.header.mass, m.header.mass);
+  EXPECT_EQ(back.header.cross_sections, m.header.cross_sections);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(back.header.moment_of_inertia.m[k], m.header.moment_of_inertia.m[k]) << k;
+  EXPECT_EQ(back.specials, m.specials);
+  EXPECT_EQ(back.insignia, m.insignia);
   EXPECT_EQ(back.info_strings, m.info_strings);
   EXPECT_TRUE(back.bsp_cache_valid);
 }
