@@ -80,6 +80,12 @@ int axis_cells(float c, std::int32_t out[2]) {
 void point_index::reserve(std::size_t points) {
   points_.reserve(points);
   next_.reserve(points);
+  // Room for every point in a cell and with bits of its own, so that filing
+  // them never rebuilds either table.
+  std::size_t want = 64;
+  while (want < 2 * points) want *= 2;
+  if (want > slots_.size()) rebuild(want);
+  if (want > exact_.size()) rebuild_exact(want);
 }
 
 void point_index::grow() { rebuild(slots_.empty() ? 16 : 2 * slots_.size()); }
@@ -118,14 +124,16 @@ int point_index::find_exact(const vector3d& p) const {
   return exact_[find_exact_slot(p)];
 }
 
+void point_index::rebuild_exact(std::size_t slot_count) {
+  std::vector<std::int32_t> old;
+  old.swap(exact_);
+  exact_.assign(slot_count, -1);
+  for (std::int32_t e : old)
+    if (e >= 0) exact_[find_exact_slot(points_[static_cast<std::size_t>(e)])] = e;
+}
+
 void point_index::file_exact(int entry) {
-  if (2 * (exact_used_ + 1) > exact_.size()) {
-    std::vector<std::int32_t> old;
-    old.swap(exact_);
-    exact_.assign(old.empty() ? 64 : 2 * old.size(), -1);
-    for (std::int32_t e : old)
-      if (e >= 0) exact_[find_exact_slot(points_[static_cast<std::size_t>(e)])] = e;
-  }
+  if (2 * (exact_used_ + 1) > exact_.size()) rebuild_exact(exact_.empty() ? 64 : 2 * exact_.size());
   std::size_t at = find_exact_slot(points_[static_cast<std::size_t>(entry)]);
   if (exact_[at] >= 0) return;  // the first entry with these bits stays
   exact_[at] = entry;

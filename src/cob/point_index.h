@@ -23,6 +23,7 @@ class point_index {
   int add(const vector3d& p);
   int size() const { return static_cast<int>(points_.size()); }
   const vector3d& point(int entry) const { return points_[static_cast<std::size_t>(entry)]; }
+  // Makes room for `points` entries in the lists and the tables.
   void reserve(std::size_t points);
 
   // The lowest entry whose point equals p, -1 when none.
@@ -47,6 +48,7 @@ class point_index {
   std::size_t find_slot(std::int32_t x, std::int32_t y, std::int32_t z, std::size_t* probes = nullptr) const;
   void grow();
   void rebuild(std::size_t slot_count);
+  void rebuild_exact(std::size_t slot_count);
   std::size_t find_exact_slot(const vector3d& p) const;
   void file_exact(int entry);
 
