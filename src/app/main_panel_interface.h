@@ -53,7 +53,9 @@ class main_panel_interface {
   virtual void open_file(const std::string& name, bool no_dialog) = 0;
   virtual void undo() = 0;
   virtual void redo() = 0;
-  // Appends another model file's subobjects (Edit > Import Geometry).
+  // Appends another model file's subobjects (Edit > Import Geometry). Both
+  // imports mark the model modified themselves, only when they changed it
+  // (a file that fails to load changes nothing).
   virtual void global_import(const std::string& name) = 0;
   // Replaces the non-geometry chunks by another file's (File > Global Import).
   virtual void import_non_subobject_data(const std::string& name) = 0;

@@ -472,33 +472,31 @@ void HFG2_MainWindow::on_save_progress_end(wxAsyncProgressEndEvt& e) {
   if (close_pending_) CallAfter([this] { Close(); });
 }
 
-void HFG2_MainWindow::on_global_import(wxCommandEvent&) {
-  if (!main_panel) return;
+std::string HFG2_MainWindow::choose_import_file(wxWindow* parent, const wxString& title) {
   file_chooser_request r;
-  r.title = _("Select Import File");
+  r.parent = parent;
+  r.title = title;
   r.wildcard = file_filter();
   r.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   const wxString name = choose_file(r);
-  if (name.empty()) return;
+  if (name.empty()) return std::string();
   wxFileName f(name);
   f.MakeAbsolute();
-  main_panel->import_non_subobject_data(to_file_name(f.GetFullPath()));
-  main_panel->set_modified(true);
+  return to_file_name(f.GetFullPath());
+}
+
+// The panel marks the model modified when an import changed it; a load that
+// failed, or a file that was cancelled, leaves it as it was.
+void HFG2_MainWindow::on_global_import(wxCommandEvent&) {
+  if (!main_panel) return;
+  const std::string name = choose_import_file(nullptr, _("Select Import File"));
+  if (!name.empty()) main_panel->import_non_subobject_data(name);
 }
 
 void HFG2_MainWindow::on_import_geometry(wxCommandEvent&) {
   if (!main_panel) return;
-  file_chooser_request r;
-  r.parent = this;
-  r.title = _("Select File(s)");
-  r.wildcard = file_filter();
-  r.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-  const wxString name = choose_file(r);
-  if (name.empty()) return;
-  wxFileName f(name);
-  f.MakeAbsolute();
-  main_panel->global_import(to_file_name(f.GetFullPath()));
-  main_panel->set_modified(true);
+  const std::string name = choose_import_file(this, _("Select File(s)"));
+  if (!name.empty()) main_panel->global_import(name);
 }
 
 void HFG2_MainWindow::on_exit(wxCommandEvent&) { Close(); }

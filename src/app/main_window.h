@@ -166,6 +166,9 @@ class HFG2_MainWindow : public wxFrame, public main_panel_host, public editor_se
   bool save_as_chosen_file();
   bool start_save(const std::string& name);
   void choose_and_open();
+  // The file an import reads, chosen (open style, must exist) and made
+  // absolute; empty when the user cancelled.
+  std::string choose_import_file(wxWindow* parent, const wxString& title);
   void send_to_array(int window_id, bool next);
   void destroy_save_dialog();
   void shut_down();
