@@ -446,8 +446,9 @@ hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const co
 }
 
 // The polygons of the group's polymodels, relative to the subobject's
-// centre, and for every corner the number of the vertex it came from
-// (numbered on through the polymodels; `vertex_count` gets the total).
+// centre, with their bounds, and for every corner the number of the vertex
+// it came from (numbered on through the polymodels; `vertex_count` gets the
+// total).
 void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s, std::vector<int>& corner_vertex,
                       std::int64_t& vertex_count) {
   std::vector<vector3d> placed;
@@ -470,6 +471,7 @@ void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s
         continue;
       }
       for (const cob_corner& c : f.corners) corner_vertex.push_back(static_cast<int>(vertex_count + c.vertex));
+      for (const vector3d& p : im.points) expand_bounding_box(s.bbox_max, s.bbox_min, p);
       s.polygons.push_back(face_polygon(im, pm, f));
     }
     vertex_count += static_cast<std::int64_t>(pm.vertices.size());
@@ -483,12 +485,16 @@ void finish_polygons(cob_import& im, int i, hfg_sobj& s, std::vector<int> corner
   const int G = static_cast<int>(im.cob.groups.size());
   im.progress.step(printf_text("Processing Objects (%d/%d) [Smoothing/Bounding]", i, G));
   // The filter only ever appends pieces; when it split nothing, the corners
-  // are still those the vertex numbers were taken from.
-  if (s.polygons.size() != before || vertex_count > std::numeric_limits<int>::max()) corner_vertex.clear();
+  // are still those the vertex numbers and the bounds were taken from.
+  const bool split = s.polygons.size() != before;
+  if (split || vertex_count > std::numeric_limits<int>::max()) corner_vertex.clear();
   const int numbered = corner_vertex.empty() ? 0 : static_cast<int>(vertex_count);
   cob_smooth_polygons(s.polygons, std::move(corner_vertex), numbered);
-  for (const hfg_polygon& p : s.polygons)
-    for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(s.bbox_max, s.bbox_min, v.point);
+  if (split) {
+    s.bbox_min = s.bbox_max = {0, 0, 0};
+    for (const hfg_polygon& p : s.polygons)
+      for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(s.bbox_max, s.bbox_min, v.point);
+  }
   s.radius = box_radius(s.bbox_max, s.bbox_min, {0, 0, 0});
 }
 

@@ -144,6 +144,8 @@ struct pattern_table {
  private:
   // The pattern of p: the one with exactly its bits, or a new one.
   int pattern_of(const vector3d& p);
+  int pattern_of_vertex(const vector3d& p);
+  int add_pattern(const vector3d& p);
 
   point_index index_;
   std::vector<int> earlier_;
@@ -153,7 +155,24 @@ struct pattern_table {
 int pattern_table::pattern_of(const vector3d& p) {
   int k = index_.find_exact(p);
   if (k >= 0) return k;
-  k = index_.add_finding_equal(p, earlier_);
+  index_.find_all(p, earlier_);
+  return add_pattern(p);
+}
+
+// The grid gives every earlier pattern equal to p; one with p's very bits is
+// p's own, so the bit table is not needed (a point that is not finite
+// equals nothing and always makes a new pattern).
+int pattern_table::pattern_of_vertex(const vector3d& p) {
+  index_.find_all(p, earlier_);
+  for (int e : earlier_)
+    if (same_bits(point[static_cast<std::size_t>(e)], p)) return e;
+  return add_pattern(p);
+}
+
+// Files p as a new pattern, with the earlier patterns equal to it (in
+// earlier_).
+int pattern_table::add_pattern(const vector3d& p) {
+  int k = index_.add(p);
   for (int e : earlier_) pairs_.emplace_back(k, e);
   point.push_back(p);
   return k;
@@ -165,19 +184,28 @@ void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<in
   if (!corner_vertex.empty()) {
     // Corners of one vertex have its bits: each vertex is looked up once,
     // and the vertex numbers become the pattern numbers in place.
+    index_ = point_index(point_index::bits_table::left_out);
     index_.reserve(static_cast<std::size_t>(vertex_count));
     point.reserve(static_cast<std::size_t>(vertex_count));
     std::vector<int> vertex_pattern(static_cast<std::size_t>(vertex_count), -1);
-    std::size_t c = 0;
-    for (const hfg_polygon& p : polys)
-      for (const hfg_polygon_vertex& v : p.verts) {
+    // The grid's slots are read at random; the lookups of the corners a few
+    // polygons ahead are started early, so that their reads overlap.
+    const std::size_t ahead = 4;
+    std::size_t c = 0, c_ahead = 0;  // first corner of polygon p + ahead
+    for (std::size_t p = 0; p < ahead && p < polys.size(); ++p) c_ahead += polys[p].verts.size();
+    for (std::size_t p = 0; p < polys.size(); ++p) {
+      if (p + ahead < polys.size())
+        for (const hfg_polygon_vertex& v : polys[p + ahead].verts)
+          if (vertex_pattern[static_cast<std::size_t>(corner_vertex[c_ahead++])] < 0) index_.prefetch(v.point);
+      for (const hfg_polygon_vertex& v : polys[p].verts) {
         int& known = vertex_pattern[static_cast<std::size_t>(corner_vertex[c])];
-        int k = known >= 0 ? known : pattern_of(v.point);
+        int k = known >= 0 ? known : pattern_of_vertex(v.point);
         // A point that is not a number equals no point: each of its corners
         // makes a pattern of its own, as without the vertex numbers.
         if (known < 0 && finite_point(v.point)) known = k;
         corner_vertex[c++] = k;
       }
+    }
     of_corner = std::move(corner_vertex);
   } else {
     of_corner.reserve(total);
@@ -381,7 +409,8 @@ vector3d smoothed_normal(const stored_points& stored, const stored_points::entry
       }
     }
   }
-  return sum / static_cast<float>(1 + taken);
+  const float n = static_cast<float>(1 + taken);
+  return {sum.x / n, sum.y / n, sum.z / n};
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void point_index::reserve(std::size_t points) {
   std::size_t want = 64;
   while (want < 2 * points) want *= 2;
   if (want > slots_.size()) rebuild(want);
-  if (want > exact_.size()) rebuild_exact(want);
+  if (keep_bits_ && want > exact_.size()) rebuild_exact(want);
 }
 
 void point_index::grow() { rebuild(slots_.empty() ? 16 : 2 * slots_.size()); }
@@ -140,6 +140,15 @@ void point_index::file_exact(int entry) {
   ++exact_used_;
 }
 
+void point_index::prefetch(const vector3d& p) const {
+  if (slots_.empty() || !finite_point(p)) return;
+  std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
+  std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));
+  std::int32_t z = clamp_cell(std::floor(static_cast<double>(p.z) * cells_per_unit));
+  std::size_t i = (mixed_ ? mixed_hash(x, y, z) : spatial_hash(x, y, z)) & (slots_.size() - 1);
+  __builtin_prefetch(&slots_[i]);
+}
+
 int point_index::add_finding_equal(const vector3d& p, std::vector<int>& earlier) {
   find_all(p, earlier);
   return add(p);
@@ -152,7 +161,7 @@ int point_index::add(const vector3d& p) {
   // A point with a component that is not finite equals no point, itself
   // included, so it is never filed.
   if (!finite_point(p)) return entry;
-  file_exact(entry);
+  if (keep_bits_) file_exact(entry);
   if (2 * (used_ + 1) > slots_.size()) grow();
   std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
   std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));

@@ -19,6 +19,11 @@
 
 class point_index {
  public:
+  // Whether the bit table is kept: an index left without it files points
+  // faster, for callers that never ask find_exact (it then answers -1).
+  enum class bits_table { kept, left_out };
+  explicit point_index(bits_table bits = bits_table::kept) : keep_bits_(bits == bits_table::kept) {}
+
   // Files `p` under the next entry number (0, 1, 2, ...) and returns it.
   int add(const vector3d& p);
   int size() const { return static_cast<int>(points_.size()); }
@@ -33,6 +38,9 @@ class point_index {
   // The first entry whose point has exactly p's bits, -1 when none (always
   // for a point that is not finite).
   int find_exact(const vector3d& p) const;
+  // Starts loading the memory a lookup of p reads first; a hint that
+  // changes nothing, for callers that know their next points early.
+  void prefetch(const vector3d& p) const;
   // Files p like add, and gives the earlier entries equal to it (increasing).
   int add_finding_equal(const vector3d& p, std::vector<int>& earlier);
 
@@ -57,6 +65,7 @@ class point_index {
   std::vector<slot> slots_;         // open addressing, a power of two long
   std::size_t used_ = 0;
   bool mixed_ = false;  // the slot hash in use (see point_index.cpp)
+  bool keep_bits_ = true;
   std::vector<std::int32_t> exact_;  // entries by their bits, -1 for an empty slot; a power of two long
   std::size_t exact_used_ = 0;
 };
