@@ -4,7 +4,7 @@
 
 #include "app/colour_button.h"
 #include "app/message_box_presenter.h"
-#include "app/settings.h"
+#include "app/core/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 #include "editors/editor.h"
 
 class chunk_color_ctrl : public editor<color_options> {

@@ -5,7 +5,7 @@
 
 #include <wx/button.h>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 
 void show_colour(wxButton& button, const color_rgba& colour);
 // The colour the button holds (its background, alpha too).

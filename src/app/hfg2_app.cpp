@@ -8,11 +8,11 @@
 #include <wx/splash.h>
 #include <wx/utils.h>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 #include "app/main_window.h"
 #include "app/message_box_presenter.h"
 #include "app/pictures.h"
-#include "app/settings.h"
+#include "app/core/settings.h"
 #include "view/texture_list.h"
 
 wxIMPLEMENT_APP_NO_MAIN(HFG2_App);

@@ -4,7 +4,7 @@
 
 #include <wx/app.h>
 
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 
 class HFG2_MainWindow;
 

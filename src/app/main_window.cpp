@@ -13,10 +13,10 @@
 #include <wx/toolbar.h>
 
 #include "app/file_chooser.h"
-#include "app/model_names.h"
+#include "app/core/model_names.h"
 #include "app/pictures.h"
 #include "app/preferences_dlg.h"
-#include "app/settings.h"
+#include "app/core/settings.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
 #include "model/hfg_file.h"

@@ -11,11 +11,11 @@
 #include <wx/docview.h>
 #include <wx/frame.h>
 
-#include "app/gui_requests.h"
+#include "app/core/gui_requests.h"
 #include "app/main_panel_interface.h"
 #include "app/message_box_presenter.h"
-#include "app/model_workers.h"
-#include "app/progress_channel.h"
+#include "app/core/model_workers.h"
+#include "app/core/progress_channel.h"
 #include "editors/logic/editor_services.h"
 
 class wxMenu;

@@ -4,7 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
-#include "app/settings.h"
+#include "app/core/settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "app/gui_requests.h"
+#include "app/core/gui_requests.h"
 
 class wxWindow;
 

@@ -7,8 +7,8 @@
 #include "app/colour_button.h"
 #include "app/file_chooser.h"
 #include "app/message_box_presenter.h"
-#include "app/preferences_store.h"
-#include "app/settings.h"
+#include "app/core/preferences_store.h"
+#include "app/core/settings.h"
 
 namespace {
 

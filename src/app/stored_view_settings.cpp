@@ -1,7 +1,7 @@
 #include "app/stored_view_settings.h"
 
-#include "app/color_sets.h"
-#include "app/settings.h"
+#include "app/core/color_sets.h"
+#include "app/core/settings.h"
 
 namespace {
 

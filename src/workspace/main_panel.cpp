@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
 #include "editors/logic/model_text.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/main_panel_interface.h"
-#include "app/progress_channel.h"
+#include "app/core/progress_channel.h"
 #include "app/stored_view_settings.h"
 #include "model/hfg_file.h"
 #include "view/view_owner.h"

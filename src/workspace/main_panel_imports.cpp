@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/file_chooser.h"
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 #include "editors/editor_events.h"
 #include "editors/logic/model_text.h"
 #include "editors/model_editor_ctrl.h"

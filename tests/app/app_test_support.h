@@ -18,8 +18,8 @@
 #include <wx/fileconf.h>
 #include <wx/mstream.h>
 
-#include "app/gui_requests.h"
-#include "app/progress_channel.h"
+#include "app/core/gui_requests.h"
+#include "app/core/progress_channel.h"
 #include "support/temp_dir.h"
 
 struct progress_record {

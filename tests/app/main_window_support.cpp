@@ -1,4 +1,4 @@
-#include "main_window_support.h"
+#include "app/main_window_support.h"
 
 #include <wx/evtloop.h>
 #include <wx/menu.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "editors/editor_events.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 void stub_state::reset() {
   std::lock_guard<std::mutex> lock(mutex);

@@ -21,7 +21,7 @@
 
 #include "app/main_panel_interface.h"
 #include "app/main_window.h"
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 #include "app/stored_view_settings.h"
 #include "model/hfg_file.h"
 #include "view/gl_canvas.h"

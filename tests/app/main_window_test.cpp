@@ -26,13 +26,13 @@
 
 #include "app/file_chooser.h"
 #include "app/hfg2_app.h"
-#include "app/settings.h"
+#include "app/core/settings.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
-#include "app_test_support.h"
-#include "main_window_support.h"
+#include "app/app_test_support.h"
+#include "app/main_window_support.h"
 #include "model/program_texts.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/model_fixtures.h"
 #include "workspace/main_panel.h"
 

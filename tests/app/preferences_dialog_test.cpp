@@ -12,10 +12,10 @@
 #include "app/colour_button.h"
 #include "app/file_chooser.h"
 #include "app/preferences_dlg.h"
-#include "app/settings.h"
-#include "app_test_support.h"
-#include "main_window_support.h"
-#include "support/gui_harness.h"
+#include "app/core/settings.h"
+#include "app/app_test_support.h"
+#include "app/main_window_support.h"
+#include "support/gui/gui_harness.h"
 #include "support/numeric_locale_scope.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "editors/widgets.h"
 #include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/numeric_locale_scope.h"
 
 namespace {

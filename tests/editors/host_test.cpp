@@ -15,7 +15,7 @@
 #include "model/hfg_file.h"
 #include "support/event_recorder.h"
 #include "support/fake_editor_services.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/stub_vector_panel.h"
 
 namespace {

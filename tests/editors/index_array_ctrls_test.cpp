@@ -10,7 +10,7 @@
 #include "editors/index_array_ctrls.h"
 #include "support/event_recorder.h"
 #include "support/fake_editor_services.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 namespace {
 

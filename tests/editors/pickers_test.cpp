@@ -17,7 +17,7 @@
 #include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/fake_editor_services.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "support/event_recorder.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 class editor_frame_test : public ::testing::Test {
  protected:

@@ -1,57 +1,41 @@
 #include "tools/convert_formats.h"
 
-#ifdef HFG2_HAVE_POF
 #include "pof/bsp_builder.h"
-#endif
 
 int open_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
   basic_progress progress;
   switch (f) {
     case model_format::hbx:
       return model.load_hbx(path, &progress, warnings);
-#ifdef HFG2_HAVE_POF
     case model_format::pof:
       return model.load_pof(path, &progress, warnings);
-#endif
-#ifdef HFG2_HAVE_COB
     // As the open worker calls it when the settings hold no values: scale 1,
     // geometry filter on.
     case model_format::cob:
     case model_format::scn:
       return model.load_cob(path, &progress, 1.0f, true, warnings);
-#endif
-#ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
       return model.load_dae(path, &progress, false, false, false, warnings, true);
-#endif
     default:
-      return format_not_built;
+      return no_converter;
   }
 }
 
 int save_model(hfg_file& model, const std::string& path, model_format f, warning_sink* warnings) {
   basic_progress progress;
   (void)warnings;
-#ifdef HFG2_HAVE_POF
   // The compile error flag speaks of the last save only, whatever its format.
   bsp_compile_error = false;
-#endif
   switch (f) {
     case model_format::hbx:
       return model.save_hbx(path, &progress);
-#ifdef HFG2_HAVE_POF
     case model_format::pof:
       return model.HBXSaveToPOF(path, &progress, warnings);
-#endif
-#ifdef HFG2_HAVE_COB
     case model_format::cob:
       return model.save_cob(path, &progress, 1.0f);
-#endif
-#ifdef HFG2_HAVE_COLLADA
     case model_format::dae:
       return model.save_dae(path, &progress, 1, 0);
-#endif
     default:
-      return format_not_built;
+      return no_converter;
   }
 }

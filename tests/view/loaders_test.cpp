@@ -81,7 +81,6 @@ TEST_F(Loaded, HbxModelDrawsWithItsTexture) {
   save_frame("hbx_cube");
 }
 
-#ifdef HFG2_HAVE_POF
 TEST_F(Loaded, PofModelDrawsWithItsBspBoxes) {
   temp_dir d;
   hfg_file cube = cube_model();
@@ -101,6 +100,5 @@ TEST_F(Loaded, PofModelDrawsWithItsBspBoxes) {
   save_frame("pof_cube_bsp_boxes");
   EXPECT_GT(pixels_where(green), 100);
 }
-#endif
 
 }  // namespace

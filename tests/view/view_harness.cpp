@@ -1,6 +1,6 @@
 #include "view_harness.h"
 
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 void ViewTest::pump(int ms) { gui_test::pump(ms); }
 

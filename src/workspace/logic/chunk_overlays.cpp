@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "editors/value_array_ctrls.h"
 #include "support/event_recorder.h"
-#include "support/gui_harness.h"
-#include "support/gui_input.h"
+#include "support/gui/gui_harness.h"
+#include "support/gui/gui_input.h"
 
 namespace {
 

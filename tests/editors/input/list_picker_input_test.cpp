@@ -10,8 +10,8 @@
 #include "editors/list_picker.h"
 #include "support/event_recorder.h"
 #include "support/fake_editor_services.h"
-#include "support/gui_harness.h"
-#include "support/gui_input.h"
+#include "support/gui/gui_harness.h"
+#include "support/gui/gui_input.h"
 
 namespace {
 

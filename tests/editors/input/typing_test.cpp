@@ -14,8 +14,8 @@
 #include "editors/suggest_ctrl.h"
 #include "editors/widgets.h"
 #include "support/event_recorder.h"
-#include "support/gui_harness.h"
-#include "support/gui_input.h"
+#include "support/gui/gui_harness.h"
+#include "support/gui/gui_input.h"
 
 namespace {
 

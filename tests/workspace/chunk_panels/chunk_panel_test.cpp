@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
 #include "editors/widgets.h"
 #include "support/chunk_fixture.h"
 #include "support/fake_editor_services.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "workspace/chunk_hosts.h"
 #include "workspace/convergence_calculator.h"
 #include "workspace/logic/weapon_banks.h"

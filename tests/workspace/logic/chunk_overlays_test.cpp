@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 #include "support/chunk_fixture.h"
 #include "workspace/logic/chunk_overlays.h"
 #include "workspace/logic/weapon_banks.h"

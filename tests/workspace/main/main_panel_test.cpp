@@ -21,7 +21,7 @@
 #include "app/main_window.h"
 #include "editors/editor_ids.h"
 #include "editors/model_editor_ctrl.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "view/gl_canvas.h"

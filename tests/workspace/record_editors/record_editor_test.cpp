@@ -13,7 +13,7 @@
 
 #include "editors/index_array_ctrls.h"
 #include "editors/value_array_ctrls.h"
-#include "app/model_names.h"
+#include "app/core/model_names.h"
 #include "model/hfg_file.h"
 #include "support/fake_editor_services.h"
 #include "workspace/logic/insignia_projection.h"

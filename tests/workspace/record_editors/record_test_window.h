@@ -22,7 +22,7 @@
 #include "model/records.h"
 #include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 // The corner record has no equality of its own: the model never compares
 // corners, only whole faces.

@@ -23,7 +23,7 @@
 #include "editors/value_array_ctrls.h"
 #include "editors/widgets.h"
 #include "model/result_messages.h"
-#include "support/gui_input.h"
+#include "support/gui/gui_input.h"
 #include "support/model_fixtures.h"
 #include "tools/convert_formats.h"
 #include "tools/model_dump.h"

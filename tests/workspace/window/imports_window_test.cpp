@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "app/file_chooser.h"
-#include "app/gui_requests.h"
+#include "app/core/gui_requests.h"
 #include "app/main_window.h"
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 #include "editors/editor_ids.h"
 #include "editors/model_editor_ctrl.h"
 #include "model/hfg_file.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "tools/model_dump.h"

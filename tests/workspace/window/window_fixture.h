@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "app/file_chooser.h"
-#include "app/gui_requests.h"
+#include "app/core/gui_requests.h"
 #include "app/main_window.h"
-#include "app/model_workers.h"
-#include "app/settings.h"
+#include "app/core/model_workers.h"
+#include "app/core/settings.h"
 #include "editors/editor_ids.h"
 #include "editors/model_editor_ctrl.h"
 #include "model/hfg_file.h"
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 #include "support/temp_dir.h"
 #include "workspace/external_program.h"
 #include "workspace/main_panel.h"

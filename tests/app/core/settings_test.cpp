@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "app/core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <wx/fileconf.h>
 #include <wx/mstream.h>
 
-#include "app_test_support.h"
+#include "app/app_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {

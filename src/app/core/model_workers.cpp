@@ -1,19 +1,15 @@
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 
 #include <chrono>
 #include <utility>
 
 #include <wx/translation.h>
 
-#include "app/gui_requests.h"
-#include "app/settings.h"
+#include "app/core/gui_requests.h"
+#include "app/core/settings.h"
 #include "model/result_messages.h"
 
-#ifdef HFG2_HAVE_POF
 #include "pof/bsp_builder.h"
-#endif
-
-const char* const converter_not_built_message = "Support for this file format is not part of this build";
 
 namespace {
 
@@ -22,18 +18,12 @@ const std::size_t max_warnings_shown = 30;
 
 int export_pof(hfg_file& model, const std::string& path, AsyncProgress* progress, bool* compile_error,
                warning_sink* warnings) {
-#ifdef HFG2_HAVE_POF
   // The flag is process-wide; this save's answer is what it says after this
   // save alone.
   bsp_compile_error = false;
   int code = model.HBXSaveToPOF(path, progress, warnings);
   if (compile_error) *compile_error = bsp_compile_error;
   return code;
-#else
-  (void)model, (void)path, (void)progress, (void)warnings;
-  if (compile_error) *compile_error = false;
-  return converter_not_built;
-#endif
 }
 
 model_converters make_default_converters() {
@@ -42,28 +32,16 @@ model_converters make_default_converters() {
     return m.load_hbx(p, pr, w);
   };
   c.save_hbx = [](hfg_file& m, const std::string& p, AsyncProgress* pr) { return m.save_hbx(p, pr); };
-#ifdef HFG2_HAVE_POF
   c.load_pof = [](hfg_file& m, const std::string& p, AsyncProgress* pr, warning_sink* w) {
     return m.load_pof(p, pr, w);
   };
-#else
-  c.load_pof = [](hfg_file&, const std::string&, AsyncProgress*, warning_sink*) { return converter_not_built; };
-#endif
   c.save_pof = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool* err, warning_sink* w) {
     return export_pof(m, p, pr, err, w);
   };
-#ifdef HFG2_HAVE_COB
   c.load_cob = [](hfg_file& m, const std::string& p, AsyncProgress* pr, float s, bool f, warning_sink* w) {
     return m.load_cob(p, pr, s, f, w);
   };
   c.save_cob = [](hfg_file& m, const std::string& p, AsyncProgress* pr, float s) { return m.save_cob(p, pr, s); };
-#else
-  c.load_cob = [](hfg_file&, const std::string&, AsyncProgress*, float, bool, warning_sink*) {
-    return converter_not_built;
-  };
-  c.save_cob = [](hfg_file&, const std::string&, AsyncProgress*, float) { return converter_not_built; };
-#endif
-#ifdef HFG2_HAVE_COLLADA
   c.load_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, bool x, bool y, bool z, bool f,
                   warning_sink* w) {
     return m.load_dae(p, pr, x, y, z, w, f);
@@ -71,12 +49,6 @@ model_converters make_default_converters() {
   c.save_dae = [](hfg_file& m, const std::string& p, AsyncProgress* pr, int h, int ph) {
     return m.save_dae(p, pr, h, ph);
   };
-#else
-  c.load_dae = [](hfg_file&, const std::string&, AsyncProgress*, bool, bool, bool, bool, warning_sink*) {
-    return converter_not_built;
-  };
-  c.save_dae = [](hfg_file&, const std::string&, AsyncProgress*, int, int) { return converter_not_built; };
-#endif
   return c;
 }
 
@@ -95,7 +67,7 @@ void show_unsupported(const worker_options& o) {
 void record_failure(AsyncProgress& progress, int code, const std::string& message) {
   progress.set_error_code(code);
   progress.set_error();
-  progress.set_message(code == converter_not_built ? std::string(converter_not_built_message) : message);
+  progress.set_message(message);
 }
 
 }  // namespace
@@ -162,11 +134,9 @@ void run_save(hfg_file& model, const std::string& path, AsyncProgress& progress,
   }
   const model_converters& c = converters_of(options);
   conversion_options o = read_conversion_options();
-#ifdef HFG2_HAVE_POF
   // Whoever reads the process-wide flag after this save sees this save's
   // answer, whatever the format: only a POF save can raise it again.
   bsp_compile_error = false;
-#endif
   collecting_warning_sink warnings;
   int code = 0;
   bool compile_error = false;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/model_names.h"
+#include "app/core/model_names.h"
 #include "model/hfg_file.h"
 
 namespace {

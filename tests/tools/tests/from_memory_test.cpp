@@ -26,13 +26,9 @@ loaded from_memory(model_format f, const std::vector<std::uint8_t>& b) {
   basic_progress progress;
   switch (f) {
     case model_format::hbx: r.code = m.load_hbx_bytes(b.data(), b.size(), &progress, &w); break;
-#ifdef HFG2_HAVE_POF
     case model_format::pof: r.code = m.load_pof_bytes(b.data(), b.size(), &progress, &w); break;
-#endif
-#ifdef HFG2_HAVE_COB
     case model_format::cob: r.code = m.load_cob_bytes(b.data(), b.size(), &progress, 1.0f, true, &w); break;
-#endif
-    default: r.code = format_not_built;
+    default: r.code = no_converter;
   }
   r.dump = dump_model(m);
   r.warnings = w.items();
@@ -57,7 +53,7 @@ TEST_P(from_memory_test, gives_what_the_file_gives_whole_cut_and_damaged) {
   const std::string name = f == model_format::hbx ? "m.hbx" : f == model_format::pof ? "m.pof" : "m.cob";
   hfg_file model = make_rich_model();
   int saved = save_model(model, dir.file(name), f);
-  if (saved == format_not_built) GTEST_SKIP() << "format not built";
+  if (saved == no_converter) GTEST_SKIP() << "format not built";
   ASSERT_EQ(saved, 0);
   const std::vector<std::uint8_t> full = read_bytes(dir.file(name));
   ASSERT_FALSE(full.empty());

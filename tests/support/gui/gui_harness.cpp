@@ -1,4 +1,4 @@
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 #include <gtest/gtest.h>
 

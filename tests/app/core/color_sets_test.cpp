@@ -1,8 +1,8 @@
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "app/core/settings.h"
 #include "support/temp_dir.h"
 
 namespace {

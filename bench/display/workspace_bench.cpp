@@ -1,20 +1,17 @@
 // The paths panel's per-commit work on a large model: building the overlay
 // set the view draws and taking a moved set back, for 2,000 paths of 50
-// vertices and for four times as many vertices. Built with the workspace
-// library, it also times the paths host itself (needs a display:
-// xvfb-run -a build/bench/hfg2_bench_workspace): built and loaded, and one
-// commit as the main panel makes it.
+// vertices and for four times as many vertices. It also times the paths host
+// itself (needs a display: xvfb-run -a build/bench/hfg2_bench_workspace):
+// built and loaded, and one commit as the main panel makes it.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
-#include "workspace/logic/chunk_overlays.h"
-#ifdef HFG2_BENCH_WITH_PANELS
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <vector>
+
 #include "workspace/chunk_hosts.h"
-#endif
+#include "workspace/logic/chunk_overlays.h"
 
 namespace {
 
@@ -49,7 +46,6 @@ void BM_PathOverlayWriteBack(benchmark::State& state) {
 }
 BENCHMARK(BM_PathOverlayWriteBack)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
-#ifdef HFG2_BENCH_WITH_PANELS
 wxFrame* g_frame = nullptr;
 
 hfg_file model_with_paths(int verts) {
@@ -86,13 +82,11 @@ class bench_app : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-#ifdef HFG2_BENCH_WITH_PANELS
   wxApp::SetInstance(new bench_app);
   int wx_argc = 1;
   char name[] = "hfg2_bench_workspace";
@@ -100,12 +94,9 @@ int main(int argc, char** argv) {
   if (!wxEntryStart(wx_argc, wx_argv) || !wxTheApp->CallOnInit()) return 1;
   g_frame = new wxFrame(nullptr, wxID_ANY, "workspace bench", wxDefaultPosition, wxSize(400, 800));
   g_frame->Show();
-#endif
   benchmark::RunSpecifiedBenchmarks();
-#ifdef HFG2_BENCH_WITH_PANELS
   g_frame->Destroy();
   wxEntryCleanup();
-#endif
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,9 @@
-#include "app/preferences_store.h"
+#include "app/core/preferences_store.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/settings.h"
+#include "app/core/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/gui_input.h"
+#include "support/gui/gui_input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "support/gui_harness.h"
+#include "support/gui/gui_harness.h"
 
 namespace gui_test {
 

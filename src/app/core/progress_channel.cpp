@@ -1,4 +1,4 @@
-#include "app/progress_channel.h"
+#include "app/core/progress_channel.h"
 
 #include <climits>
 #include <cmath>

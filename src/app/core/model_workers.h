@@ -25,10 +25,6 @@
 
 class gui_request_relay;
 
-// Result of a converter whose library is not part of this build.
-const int converter_not_built = -1000;
-extern const char* const converter_not_built_message;
-
 // The loaders and savers the workers call. default_converters() holds the
 // real ones; tests replace single entries.
 struct model_converters {

@@ -12,12 +12,8 @@
 #include "model/result_messages.h"
 #include "tools/convert_formats.h"
 #include "tools/model_dump.h"
-#ifdef HFG2_HAVE_VP
 #include "view/files/vp_archive.h"
-#endif
-#ifdef HFG2_HAVE_POF
 #include "pof/bsp_builder.h"
-#endif
 
 namespace {
 
@@ -28,7 +24,6 @@ int usage() {
   return 2;
 }
 
-#ifdef HFG2_HAVE_VP
 int vp_list(const std::string& path) {
   vp_archive archive;
   if (!archive.open(path)) {
@@ -59,7 +54,6 @@ int vp_extract(const std::string& path, const std::string& name, const std::stri
   std::printf("extracted %s\n", out.c_str());
   return 0;
 }
-#endif
 
 void print_warnings(const collecting_warning_sink& sink) {
   for (const std::string& w : sink.items()) std::fprintf(stderr, "warning: %s\n", w.c_str());
@@ -68,10 +62,8 @@ void print_warnings(const collecting_warning_sink& sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef HFG2_HAVE_VP
   if (argc == 3 && std::strcmp(argv[1], "--vp-list") == 0) return vp_list(argv[2]);
   if (argc == 5 && std::strcmp(argv[1], "--vp-extract") == 0) return vp_extract(argv[2], argv[3], argv[4]);
-#endif
   bool dump = false;
   std::string in, out;
   if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
@@ -105,10 +97,8 @@ int main(int argc, char** argv) {
     std::printf("save %s: code %d: %s\n", out.c_str(), code, save_result_message(fout, code == 0 ? 1 : code).c_str());
     return 1;
   }
-#ifdef HFG2_HAVE_POF
   if (bsp_compile_error)
     std::fprintf(stderr, "warning: An error occured compiling the BSP data for one or more submodels\n");
-#endif
   std::printf("saved %s: code 0\n", out.c_str());
   return 0;
 }

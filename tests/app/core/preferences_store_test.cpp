@@ -1,4 +1,4 @@
-#include "app/preferences_store.h"
+#include "app/core/preferences_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "app/settings.h"
-#include "app_test_support.h"
+#include "app/core/settings.h"
+#include "app/app_test_support.h"
 #include "support/numeric_locale_scope.h"
 #include "support/temp_dir.h"
 

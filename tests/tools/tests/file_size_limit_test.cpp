@@ -67,7 +67,6 @@ TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
       ASSERT_TRUE(limit.ok());
       code = save_model(model, path, c.format);
     }
-    if (code == format_not_built) continue;
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(read_bytes(path), old) << c.name;
     EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name}) << c.name;

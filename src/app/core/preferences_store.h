@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 
 struct preferences_values {
   std::vector<wxString> folders;    // "/tpaths/" path0 ...

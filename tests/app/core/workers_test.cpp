@@ -1,4 +1,4 @@
-#include "app/model_workers.h"
+#include "app/core/model_workers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/gui_requests.h"
-#include "app/progress_channel.h"
-#include "app/settings.h"
-#include "app_test_support.h"
+#include "app/core/gui_requests.h"
+#include "app/core/progress_channel.h"
+#include "app/core/settings.h"
+#include "app/app_test_support.h"
 #include "model/cob_result.h"
 #include "model/dae_result.h"
 #include "model/hbx_result.h"
@@ -19,9 +19,7 @@
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "tools/model_dump.h"
-#ifdef HFG2_HAVE_POF
 #include "pof/bsp_builder.h"
-#endif
 
 namespace {
 
@@ -357,7 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
         message_case{false, "a.dae", dae_import_cannot_open, "Could not open file"},
         message_case{false, "a.dae", dae_import_no_detail_level, "No detail0 found"},
         message_case{false, "a.dae", 3, "No error message exists for this error, bitch at veldo!"},
-        message_case{false, "a.pof", converter_not_built, converter_not_built_message},
         message_case{true, "a.hbx", hbx_save_cannot_write, "Could not open file for writing"},
         message_case{true, "a.pof", pof_save_failed, "POF Save Failed"},
         message_case{true, "a.pof", pof_save_compile_error, "BSP Compilation Error Occured"},
@@ -419,12 +416,10 @@ TEST_F(stub_worker_test, compile_error_flag_belongs_to_its_own_save) {
   EXPECT_FALSE(save(m, dir.file("a.hbx")).flag);
   stub.compile_error = false;
   EXPECT_FALSE(save(m, dir.file("a.pof")).flag);
-#ifdef HFG2_HAVE_POF
   // A save of another format also leaves no stale process-wide flag behind.
   bsp_compile_error = true;
   save(m, dir.file("b.hbx"));
   EXPECT_FALSE(bsp_compile_error);
-#endif
 }
 
 TEST_F(stub_worker_test, import_channel_is_polled_and_a_box_is_answered_while_polling) {
@@ -560,31 +555,6 @@ TEST_F(stub_worker_test, closing_the_relay_releases_a_worker_waiting_for_a_box) 
   EXPECT_TRUE(h.ended());
 }
 
-// Real format libraries, when this build has them: a damaged file gives the
-// table's text for the code its reader returns, and an empty model.
-[[maybe_unused]] void expect_clean_failure(const progress_record& r, model_format f, const hfg_file& m) {
-  EXPECT_TRUE(r.error);
-  EXPECT_NE(r.error_code, 0);
-  EXPECT_EQ(r.message, open_result_message(f, r.error_code));
-  EXPECT_EQ(dump_model(m), empty_dump);
-}
-
-// Every format of this build: the rich model saved and opened again through
-// the workers reads back as the format's own reader reads the file.
-std::vector<std::string> built_formats() {
-  std::vector<std::string> f = {".hbx"};
-#ifdef HFG2_HAVE_POF
-  f.push_back(".pof");
-#endif
-#ifdef HFG2_HAVE_COB
-  f.push_back(".cob");
-#endif
-#ifdef HFG2_HAVE_COLLADA
-  f.push_back(".dae");
-#endif
-  return f;
-}
-
 int direct_open(hfg_file& m, const std::string& path) {
   const model_converters& c = default_converters();
   switch (format_for_open(path)) {
@@ -598,6 +568,8 @@ int direct_open(hfg_file& m, const std::string& path) {
   return -1;
 }
 
+// Every format: the rich model saved and opened again through the workers
+// reads back as the format's own reader reads the file.
 class format_round_trip_test : public worker_test, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(format_round_trip_test, saves_and_opens_through_the_workers) {
@@ -613,10 +585,9 @@ TEST_P(format_round_trip_test, saves_and_opens_through_the_workers) {
   EXPECT_NE(dump_model(opened), empty_dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(formats, format_round_trip_test, ::testing::ValuesIn(built_formats()),
+INSTANTIATE_TEST_SUITE_P(formats, format_round_trip_test, ::testing::Values(".hbx", ".pof", ".cob", ".dae"),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(1); });
 
-#ifdef HFG2_HAVE_POF
 TEST_F(worker_test, a_compile_error_left_by_an_earlier_save_is_not_reported_again) {
   hfg_file rich = make_rich_model();
   bsp_compile_error = true;  // as a failed compile long ago left it
@@ -626,10 +597,8 @@ TEST_F(worker_test, a_compile_error_left_by_an_earlier_save_is_not_reported_agai
   EXPECT_FALSE(r.error) << r.message;
   EXPECT_FALSE(r.flag);  // the rich model compiles cleanly
 }
-#endif
 
-#ifdef HFG2_HAVE_POF
-TEST_F(worker_test, pof_cut_short_opens_with_a_box_and_a_damaged_one_fails_cleanly) {
+TEST_F(worker_test, pof_cut_short_opens_with_a_box_and_a_missing_one_fails) {
   // A texture chunk that announces 100 bytes and holds 6: the file ends
   // inside its last chunk, and what preceded it (nothing) opens.
   write_bytes(dir.file("cut.pof"),
@@ -641,38 +610,60 @@ TEST_F(worker_test, pof_cut_short_opens_with_a_box_and_a_damaged_one_fails_clean
   EXPECT_EQ(presenter.boxes[0].text,
             "The POF file is cut short: chunk \"TXTR\" at offset 8 needs 100 bytes, but only 6 remain; it and "
             "whatever followed it are lost.");
-  // The same chunk followed by another is damage in the middle of the file.
-  write_bytes(dir.file("bad.pof"), {'P', 'S', 'P', 'O', 0x45, 0x08, 0, 0, 'T', 'X', 'T', 'R', 2, 0, 0, 0, 2, 0,
-                                    'A', 'C', 'E', 'N', 0, 0, 0, 0});
-  hfg_file b;
-  expect_clean_failure(open(b, dir.file("bad.pof")), model_format::pof, b);
   hfg_file n;
   progress_record r = open(n, dir.file("missing.pof"));
   EXPECT_EQ(r.error_code, pof_open_cannot_open);
   EXPECT_EQ(r.message, "Could not open file");
 }
-#endif
 
-#ifdef HFG2_HAVE_COB
-TEST_F(worker_test, truncated_cob_fails_cleanly) {
-  std::vector<std::uint8_t> b = read_bytes(std::string(HFG2_CORPUS) + "/cob/molecule.cob");
-  ASSERT_GT(b.size(), 100u);
-  b.resize(b.size() / 3);
-  write_bytes(dir.file("cut.cob"), b);
-  hfg_file m;
-  expect_clean_failure(open(m, dir.file("cut.cob")), model_format::cob, m);
-}
-#endif
+// A damaged file of each format read by its real library: the open fails
+// with the table's text for the code its reader returns, and the model it
+// was opened into is left empty, whatever it held.
+struct damaged_file {
+  const char* name;
+  model_format format;
+  std::vector<std::uint8_t> (*bytes)();
+};
 
-#ifdef HFG2_HAVE_COLLADA
-TEST_F(worker_test, truncated_dae_fails_cleanly) {
-  std::vector<std::uint8_t> b = read_bytes(std::string(HFG2_CORPUS) + "/dae/duck.dae");
-  ASSERT_GT(b.size(), 100u);
+void PrintTo(const damaged_file& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> first_third_of(const std::string& path) {
+  std::vector<std::uint8_t> b = read_bytes(path);
   b.resize(b.size() / 3);
-  write_bytes(dir.file("cut.dae"), b);
-  hfg_file m;
-  expect_clean_failure(open(m, dir.file("cut.dae")), model_format::dae, m);
+  return b;
 }
-#endif
+
+const damaged_file damaged_files[] = {
+    // A texture chunk of 2 bytes followed by another: damage in the middle
+    // of the file, not a file cut short.
+    {"bad.pof", model_format::pof,
+     [] {
+       return std::vector<std::uint8_t>{'P', 'S', 'P', 'O', 0x45, 0x08, 0,   0,   'T', 'X', 'T', 'R', 2,
+                                        0,   0,   0,   2,   0,   'A',  'C',  'E', 'N', 0,   0,   0,   0};
+     }},
+    {"cut.cob", model_format::cob, [] { return first_third_of(std::string(HFG2_CORPUS) + "/cob/molecule.cob"); }},
+    {"cut.dae", model_format::dae, [] { return first_third_of(std::string(HFG2_CORPUS) + "/dae/duck.dae"); }},
+};
+
+class damaged_file_test : public worker_test, public ::testing::WithParamInterface<damaged_file> {};
+
+TEST_P(damaged_file_test, fails_with_its_readers_text_and_an_empty_model) {
+  const damaged_file& c = GetParam();
+  std::vector<std::uint8_t> bytes = c.bytes();
+  ASSERT_GT(bytes.size(), 20u);
+  write_bytes(dir.file(c.name), bytes);
+  hfg_file m = make_rich_model();
+  progress_record r = open(m, dir.file(c.name));
+  EXPECT_TRUE(r.error);
+  EXPECT_NE(r.error_code, 0);
+  EXPECT_EQ(r.message, open_result_message(c.format, r.error_code));
+  EXPECT_EQ(dump_model(m), empty_dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(formats, damaged_file_test, ::testing::ValuesIn(damaged_files),
+                         [](const ::testing::TestParamInfo<damaged_file>& i) {
+                           std::string n = i.param.name;
+                           return n.substr(n.find('.') + 1);
+                         });
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "app/color_sets.h"
+#include "app/core/color_sets.h"
 
 #include <wx/translation.h>
 
-#include "app/settings.h"
+#include "app/core/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/progress_channel.h"
+#include "app/core/progress_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <thread>
 
-#include "app_test_support.h"
+#include "app/app_test_support.h"
 
 namespace {
 

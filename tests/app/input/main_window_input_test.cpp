@@ -12,9 +12,9 @@
 #include "app/file_chooser.h"
 #include "editors/editor_events.h"
 #include "editors/editor_ids.h"
-#include "main_window_support.h"
-#include "support/gui_harness.h"
-#include "support/gui_input.h"
+#include "app/main_window_support.h"
+#include "support/gui/gui_harness.h"
+#include "support/gui/gui_input.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/model_names.h"
+#include "app/core/model_names.h"
 
 #include "model/hfg_file.h"
 

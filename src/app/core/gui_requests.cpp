@@ -1,4 +1,4 @@
-#include "app/gui_requests.h"
+#include "app/core/gui_requests.h"
 
 #include <algorithm>
 #include <atomic>
