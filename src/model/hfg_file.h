@@ -274,33 +274,6 @@ class hfg_file {
   bool draw_bsp_debug = false;
 };
 
-// Helpers of the moment-of-inertia estimate.
-// Tensor of one column stretch from height y0 to y0 + l (l may be negative)
-// at (x, z) with cell sizes dx, dz.
-tolvar::matrix box_inertia(float x, float z, float dx, float dz, float y0, float l);
-// Orders ray hits by height, highest first.
-bool compare_ray_hits(const vector3d& a, const vector3d& b);
-// Componentwise extremes of a polygon's corner points (zero without corners).
-vector3d polygon_min_corner(const hfg_polygon& p);
-vector3d polygon_max_corner(const hfg_polygon& p);
-bool point_in_vertex_polygon(const vector3d& point, const std::vector<hfg_polygon_vertex>& corners,
-                             const vector3d& normal);
-
-// Helpers of the insignia generator, on polygons projected into the window
-// frame (x, y across the window, which spans -1..1; z the depth).
-bool polygon_outside_square(const std::vector<vector3d>& projected);
-bool point_in_polygon_2d(const vector3d& point, const std::vector<vector3d>& projected);
-// Depth at (point.x, point.y) of the projected polygon's plane; the largest
-// float when the polygon has no three corners spanning a plane.
-float polygon_plane_distance(const vector3d& point, const std::vector<vector3d>& projected);
-// Keeps the part with a x + b y + c >= 0.
-std::vector<vector3d> clip_polygon_plane(const std::vector<vector3d>& projected, float a, float b,
-                                         float c);
-vector3d segment_plane_point(float a, float b, float c, const vector3d& s, const vector3d& e);
-std::vector<vector3d> clip_polygon_square(const std::vector<vector3d>& projected);
-// Subdivisions above this are treated as this many (the sample grid is S x S).
-constexpr int max_insignia_subdivision = 4096;
-
 // Makes every parent chain end at a root: a parent that names no subobject,
 // and one link of every cycle (at the cycle's lowest index), become -1. Each
 // repair is reported to `warnings`; returns the number of repairs.
