@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/async_progress.h"
+#include "model/buffer_observer.h"
 #include "model/records.h"
 #include "model/vector3d.h"
 #include "model/warning_sink.h"
@@ -26,12 +29,12 @@ class hfg_file {
   // solid, vertex buffers, BSP debug). The moment of inertia becomes all zero.
   void reset();
 
-  // Hooks through which the view releases and rebuilds a subobject's drawing
-  // buffers. Unset (the default) means nothing to do: the model itself never
-  // calls the graphics library.
-  using buffer_hook = void (*)(hfg_file& model, int subobject);
-  static buffer_hook release_buffers_hook;
-  static buffer_hook rebuild_buffers_hook;
+  // The observer that releases and rebuilds this model's drawing buffers:
+  // held weakly, so an observer that is gone is simply not called, and never
+  // copied, since a copy is nobody's drawing. Unset (the default) means
+  // nothing to do.
+  void set_buffer_observer(std::weak_ptr<buffer_observer> observer) { buffers_ = std::move(observer); }
+  std::shared_ptr<buffer_observer> get_buffer_observer() const { return buffers_.lock(); }
 
   // Header accessors.
   float get_max_radius() const { return header.max_radius; }
@@ -151,7 +154,7 @@ class hfg_file {
   void delete_turret(int i);
   void delete_subobject(int a);
   // Stores the flag; when set, rebuilds every subobject's drawing buffers
-  // through the hook. Clearing it keeps the buffers until reset.
+  // through the buffer observer. Clearing it keeps the buffers until reset.
   void set_use_vertex_buffers(bool on);
   void release_all_buffers();
 
@@ -272,6 +275,9 @@ class hfg_file {
   bool highlight_active = false;
   bool use_vertex_buffers = false;
   bool draw_bsp_debug = false;
+
+ private:
+  std::weak_ptr<buffer_observer> buffers_;
 };
 
 // Makes every parent chain end at a root: a parent that names no subobject,
