@@ -1,47 +1,34 @@
 // The HBX file: the program's own binary file of the whole model.
 // Little-endian, no padding; a string is an int length and its bytes, a list
 // an int count and its elements. Version 102 is written; 100 to 102 are read.
+//
+// The file is a signature, a version and then one section per kind of
+// record in a fixed order. Each kind has a writer and a reader below; the
+// two stage tables give the order and the progress texts.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "model/hbx_result.h"
 #include "model/hfg_file.h"
 #include "model/io/atomic_file.h"
 #include "model/io/byte_cursor.h"
 #include "model/io/byte_writer.h"
+#include "model/io/shared_fields.h"
 
 namespace {
 
 const int hbx_version = 102;
+// The signature check, one step per section, and the end.
+const int hbx_stage_count = 17;
 
-// ---- writing -------------------------------------------------------------
+// ---- records copied as a block -------------------------------------------
+// A record made only of 4-byte numbers, without padding (records.h checks
+// the sizes), is stored in the file as it lies in memory, so a list of them
+// is copied in one piece; a big-endian machine turns each number round.
 
-void put_string(byte_writer& w, const std::string& s) { w.length_string(s); }
-void put_ints(byte_writer& w, const std::vector<int>& l) { w.int_list(l); }
-void put_vertex(byte_writer& w, const hfg_polygon_vertex& v) {
-  w.vec3(v.point);
-  w.vec3(v.normal);
-  w.f32(v.u);
-  w.f32(v.v);
-  w.f32(v.smoothing);
-}
-void put_hardpoint(byte_writer& w, const hfg_hardpoint& p) {
-  w.vec3(p.point);
-  w.vec3(p.normal);
-}
-void put_glow(byte_writer& w, const hfg_thrust_glow& g) {
-  w.vec3(g.position);
-  w.vec3(g.normal);
-  w.f32(g.radius);
-}
-template <class T, class F>
-void put_list(byte_writer& w, const std::vector<T>& l, F each) {
-  w.i32(static_cast<std::int32_t>(l.size()));
-  for (const T& e : l) each(w, e);
-}
-
-// A polygon's corners are stored as the record lays them out in memory (36
-// bytes, no padding), so on a little-endian machine the list is copied in
-// one piece.
 bool little_endian() {
   const std::uint16_t one = 1;
   std::uint8_t first;
@@ -50,11 +37,350 @@ bool little_endian() {
 }
 const bool host_is_little_endian = little_endian();
 
-void put_vertices(byte_writer& w, const std::vector<hfg_polygon_vertex>& l) {
-  if (!host_is_little_endian) return put_list(w, l, put_vertex);
-  w.i32(static_cast<std::int32_t>(l.size()));
-  w.raw(l.data(), l.size() * sizeof(hfg_polygon_vertex));
+void swap_words(void* data, std::size_t bytes) {
+  std::uint8_t* p = static_cast<std::uint8_t*>(data);
+  for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+    std::swap(p[i], p[i + 3]);
+    std::swap(p[i + 1], p[i + 2]);
+  }
 }
+
+template <class T>
+void check_block_record() {
+  static_assert(std::is_trivially_copyable<T>::value && sizeof(T) % 4 == 0,
+                "a block record is made of 4-byte numbers only");
+}
+
+template <class T>
+void put_block_list(byte_writer& w, const std::vector<T>& l) {
+  check_block_record<T>();
+  w.i32(static_cast<std::int32_t>(l.size()));
+  const std::size_t bytes = l.size() * sizeof(T);
+  const std::size_t at = w.size();
+  w.raw(l.data(), bytes);
+  if (!host_is_little_endian) swap_words(w.bytes().data() + at, bytes);
+}
+
+// The count is checked against a whole record each, so the copy itself can
+// never run short.
+template <class T>
+std::vector<T> get_block_list(byte_cursor& c, const char* what) {
+  check_block_record<T>();
+  std::vector<T> l(c.read_count(sizeof(T), what));
+  c.bytes(l.data(), l.size() * sizeof(T), what);
+  if (!host_is_little_endian) swap_words(l.data(), l.size() * sizeof(T));
+  return l;
+}
+
+// ---- lists of other records ----------------------------------------------
+
+template <class T, class F>
+void put_list(byte_writer& w, const std::vector<T>& l, F each) {
+  w.i32(static_cast<std::int32_t>(l.size()));
+  for (const T& e : l) each(w, e);
+}
+
+// Every count is checked against the bytes left before anything is
+// allocated (byte_cursor::read_count), so a damaged file fails cleanly.
+template <class T, class F>
+std::vector<T> get_list(byte_cursor& c, std::size_t min_size, const char* what, F each) {
+  std::size_t n = c.read_count(min_size, what);
+  std::vector<T> l;
+  l.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) l.push_back(each(c));
+  return l;
+}
+
+void put_string(byte_writer& w, const std::string& s) { w.length_string(s); }
+std::string get_string(byte_cursor& c) { return c.length_string("string"); }
+
+// HBX messages name the kind of value that ran short, not the field.
+const header_field_words header_words{"vector", "index count", "index count", "float", "vector"};
+const subobject_field_words subobject_words{"vector", "vector", "vector", "string",
+                                            "string", "int",    "int"};
+const special_field_words special_words{"string", "string", "vector", "float"};
+const dock_field_words dock_words{"string", "index count", "dock point count", "vector", "vector"};
+
+// ---- the sections, writer and reader side by side -------------------------
+
+struct hbx_input {
+  byte_cursor c;
+  int version;
+  std::size_t file_size;
+};
+
+void put_header(byte_writer& w, const hfg_file& m) {
+  const header_data& h = m.header;
+  w.f32(h.max_radius);
+  write_header_fields(w, h);
+  for (float f : h.moment_of_inertia.m) w.f32(f);
+  put_block_list(w, h.cross_sections);
+  w.vec3(m.autocentre);
+}
+void get_header(hbx_input& in, hfg_file& m) {
+  header_data& h = m.header;
+  h.max_radius = in.c.f32();
+  read_header_fields(in.c, h, header_words);
+  for (float& f : h.moment_of_inertia.m) f = in.c.f32();
+  h.cross_sections = get_block_list<hfg_crs_sect>(in.c, "cross-section count");
+  m.autocentre = in.c.vec3();
+}
+
+void put_textures(byte_writer& w, const hfg_file& m) { put_list(w, m.textures, put_string); }
+void get_textures(hbx_input& in, hfg_file& m) {
+  m.textures = get_list<std::string>(in.c, 4, "texture count", get_string);
+}
+
+void put_polygon(byte_writer& w, const hfg_polygon& p) {
+  put_block_list(w, p.verts);
+  w.i32(p.texture);
+  w.vec3(p.normal);
+}
+hfg_polygon get_polygon(byte_cursor& c) {
+  hfg_polygon p;
+  p.verts = get_block_list<hfg_polygon_vertex>(c, "corner count");
+  p.texture = c.i32();
+  p.normal = c.vec3();
+  return p;
+}
+
+void put_subobject(byte_writer& w, const hfg_sobj& s) {
+  w.i32(s.parent);
+  w.f32(s.radius);
+  write_subobject_fields(w, s);
+  put_list(w, s.polygons, put_polygon);
+}
+hfg_sobj get_subobject(byte_cursor& c) {
+  hfg_sobj s;
+  s.parent = c.i32();
+  s.radius = c.f32();
+  read_subobject_fields(c, s, subobject_words);
+  s.polygons = get_list<hfg_polygon>(c, 20, "polygon count", get_polygon);
+  return s;
+}
+
+void put_subobjects(byte_writer& w, const hfg_file& m) { put_list(w, m.subobjects, put_subobject); }
+void get_subobjects(hbx_input& in, hfg_file& m) {
+  // A subobject takes at least 76 bytes: 56 of numbers, two string
+  // lengths, the movement type and axis and the polygon count.
+  m.subobjects = get_list<hfg_sobj>(in.c, 76, "subobject count", get_subobject);
+}
+
+void put_info_strings(byte_writer& w, const hfg_file& m) { put_list(w, m.info_strings, put_string); }
+void get_info_strings(hbx_input& in, hfg_file& m) {
+  m.info_strings = get_list<std::string>(in.c, 4, "info string count", get_string);
+}
+
+void put_eyes(byte_writer& w, const hfg_file& m) { put_block_list(w, m.eyes); }
+void get_eyes(hbx_input& in, hfg_file& m) { m.eyes = get_block_list<hfg_eye_pos>(in.c, "eye count"); }
+
+void put_specials(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.specials, write_special_fields<hfg_special>);
+}
+void get_specials(hbx_input& in, hfg_file& m) {
+  m.specials = get_list<hfg_special>(in.c, special_min_size, "special count", [](byte_cursor& c) {
+    hfg_special s;
+    read_special_fields(c, s, special_words);
+    return s;
+  });
+}
+
+void put_weapons(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.weapon_banks, [](byte_writer& w, const hfg_slot& s) {
+    w.i32(s.type);
+    put_block_list(w, s.points);
+  });
+}
+void get_weapons(hbx_input& in, hfg_file& m) {
+  m.weapon_banks = get_list<hfg_slot>(in.c, 8, "weapon bank count", [](byte_cursor& c) {
+    hfg_slot s;
+    s.type = c.i32();
+    s.points = get_block_list<hfg_hardpoint>(c, "weapon point count");
+    return s;
+  });
+}
+
+void put_turrets(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.turrets, [](byte_writer& w, const hfg_turret& t) {
+    w.i32(t.type);
+    w.i32(t.base_subobject);
+    w.i32(t.arm_subobject);
+    w.vec3(t.normal);
+    put_block_list(w, t.fire_points);
+  });
+}
+void get_turrets(hbx_input& in, hfg_file& m) {
+  m.turrets = get_list<hfg_turret>(in.c, 28, "turret count", [](byte_cursor& c) {
+    hfg_turret t;
+    t.type = c.i32();
+    t.base_subobject = c.i32();
+    t.arm_subobject = c.i32();
+    t.normal = c.vec3();
+    t.fire_points = get_block_list<vector3d>(c, "fire point count");
+    return t;
+  });
+}
+
+void put_docks(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.docks, write_dock_fields<hfg_dock_point>);
+}
+void get_docks(hbx_input& in, hfg_file& m) {
+  m.docks = get_list<hfg_dock_point>(in.c, dock_min_size, "dock count", [](byte_cursor& c) {
+    hfg_dock_point d;
+    read_dock_fields(c, d, dock_words);
+    return d;
+  });
+}
+
+void put_thrusters(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.thrusters, [](byte_writer& w, const hfg_thruster& t) {
+    put_block_list(w, t.points);
+    put_string(w, t.properties);
+  });
+}
+void get_thrusters(hbx_input& in, hfg_file& m) {
+  m.thrusters = get_list<hfg_thruster>(in.c, 8, "thruster count", [](byte_cursor& c) {
+    hfg_thruster t;
+    t.points = get_block_list<hfg_thrust_glow>(c, "thruster point count");
+    t.properties = get_string(c);
+    return t;
+  });
+}
+
+void put_shields(byte_writer& w, const hfg_file& m) { put_block_list(w, m.shield_triangles); }
+void get_shields(hbx_input& in, hfg_file& m) {
+  m.shield_triangles = get_block_list<hfg_shield_triangle>(in.c, "shield triangle count");
+}
+
+void put_insignia(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.insignia, [](byte_writer& w, const hfg_insig& in) {
+    w.i32(in.lod);
+    w.vec3(in.offset);
+    put_block_list(w, in.faces);
+  });
+}
+void get_insignia(hbx_input& in, hfg_file& m) {
+  m.insignia = get_list<hfg_insig>(in.c, 20, "insignia count", [](byte_cursor& c) {
+    hfg_insig i;
+    i.lod = c.i32();
+    i.offset = c.vec3();
+    i.faces = get_block_list<hfg_insig_face>(c, "insignia face count");
+    return i;
+  });
+}
+
+void put_paths(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.paths, [](byte_writer& w, const hfg_path& p) {
+    put_string(w, p.name);
+    put_string(w, p.parent);
+    put_block_list(w, p.verts);
+  });
+}
+void get_paths(hbx_input& in, hfg_file& m) {
+  m.paths = get_list<hfg_path>(in.c, 12, "path count", [](byte_cursor& c) {
+    hfg_path p;
+    p.name = get_string(c);
+    p.parent = get_string(c);
+    p.verts = get_block_list<hfg_pvert>(c, "path vertex count");
+    return p;
+  });
+}
+
+void put_glows(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.glow_banks, [](byte_writer& w, const hfg_glow_array& g) {
+    for (int v : {g.displacement_time, g.on_time, g.off_time, g.parent_subobject, g.lod, g.type}) w.i32(v);
+    put_string(w, g.properties);
+    put_block_list(w, g.points);
+  });
+}
+void get_glows(hbx_input& in, hfg_file& m) {
+  m.glow_banks = get_list<hfg_glow_array>(in.c, 32, "glow bank count", [](byte_cursor& c) {
+    hfg_glow_array g;
+    for (int* v : {&g.displacement_time, &g.on_time, &g.off_time, &g.parent_subobject, &g.lod, &g.type})
+      *v = c.i32();
+    g.properties = get_string(c);
+    g.points = get_block_list<hfg_thrust_glow>(c, "glow point count");
+    return g;
+  });
+}
+
+// Only the size and the first 4 bytes of each block are kept; a block
+// shorter than 4 bytes is padded with zeros rather than over-read.
+void put_bsp_cache_entry(byte_writer& w, const hfg_bsp_cache& e) {
+  w.i32(e.size);
+  if (e.size != 0) {
+    std::uint8_t first[4] = {0, 0, 0, 0};
+    if (e.data) std::memcpy(first, e.data->data(), std::min<std::size_t>(4, e.data->size()));
+    w.raw(first, 4);
+  }
+  w.u8(e.changed ? 1 : 0);
+}
+void put_bsp_cache(byte_writer& w, const hfg_file& m) {
+  put_list(w, m.bsp_cache, put_bsp_cache_entry);
+  w.u8(m.bsp_cache_valid ? 1 : 0);
+  w.u8(m.smoothing_computed ? 1 : 0);
+}
+
+// The file keeps only the first 4 bytes of each block, so a size cannot be
+// checked against the bytes left. BSP data is a few times the size of the
+// polygons it was compiled from, which the same file holds, so the blocks
+// together are bounded by the file's own size: a big model reads back,
+// while a small damaged file cannot ask for much.
+struct bsp_cache_budget {
+  std::size_t total = 0;
+  std::size_t limit;
+  hfg_bsp_cache operator()(byte_cursor& c) {
+    hfg_bsp_cache e;
+    e.size = c.i32("cache size");
+    if (e.size != 0) {
+      if (e.size < 0) throw load_error("bad BSP cache size", c.offset());
+      total += static_cast<std::size_t>(e.size);
+      if (total > limit) throw load_error("BSP cache too large", c.offset());
+      e.data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(e.size), 0);
+      std::uint8_t first[4];
+      c.bytes(first, 4, "cache bytes");
+      std::memcpy(e.data->data(), first, std::min<std::size_t>(4, e.data->size()));
+    }
+    e.changed = c.u8("cache flag") != 0;
+    return e;
+  }
+};
+void get_bsp_cache(hbx_input& in, hfg_file& m) {
+  if (in.version == 102) {
+    bsp_cache_budget budget{0, (std::size_t(16) << 20) + 16 * in.file_size};
+    m.bsp_cache = get_list<hfg_bsp_cache>(in.c, 5, "cache entry count", std::ref(budget));
+    in.c.u8("cache-valid flag");  // never trusted: the entries hold only 4 bytes
+    m.smoothing_computed = in.c.u8("smoothing flag") != 0;
+  }
+  m.bsp_cache_valid = false;
+}
+
+// ---- the order of the sections -------------------------------------------
+
+struct hbx_section {
+  const char* writing;
+  const char* reading;
+  void (*put)(byte_writer&, const hfg_file&);
+  void (*get)(hbx_input&, hfg_file&);
+};
+
+const hbx_section hbx_sections[] = {
+    {"Writing Header", "Reading Header", put_header, get_header},
+    {"Writing Textures", "Reading Textures", put_textures, get_textures},
+    {"Writing Subobjects", "Reading Subobjects", put_subobjects, get_subobjects},
+    {"Writing Info Strings", "Reading Info Strings", put_info_strings, get_info_strings},
+    {"Writing Eyes", "Reading Eyes", put_eyes, get_eyes},
+    {"Writing Special", "Reading Specials", put_specials, get_specials},
+    {"Writing Weapons", "Reading Weapons", put_weapons, get_weapons},
+    {"Writing Turrets", "Reading Turrets", put_turrets, get_turrets},
+    {"Writing Docking", "Reading Docking", put_docks, get_docks},
+    {"Writing Thrusters", "Reading Thrusters", put_thrusters, get_thrusters},
+    {"Writing Shields", "Reading Shields", put_shields, get_shields},
+    {"Writing Insignia", "Reading Insignia", put_insignia, get_insignia},
+    {"Writing Paths", "Reading Paths", put_paths, get_paths},
+    {"Writing Glows", "Reading Glows", put_glows, get_glows},
+    {"Writing BSP Cache", "Reading BSP Cache", put_bsp_cache, get_bsp_cache},
+};
 
 // The bytes a model's HBX file takes, near enough to reserve them at once.
 std::size_t estimated_size(const hfg_file& m) {
@@ -66,132 +392,6 @@ std::size_t estimated_size(const hfg_file& m) {
   return n;
 }
 
-void put_header(byte_writer& w, const hfg_file& m) {
-  const header_data& h = m.header;
-  w.f32(h.max_radius);
-  w.vec3(h.bbox_min);
-  w.vec3(h.bbox_max);
-  put_ints(w, h.detail_levels);
-  put_ints(w, h.debris);
-  w.f32(h.mass);
-  w.vec3(h.mass_center);
-  for (float f : h.moment_of_inertia.m) w.f32(f);
-  put_list(w, h.cross_sections, [](byte_writer& w, const hfg_crs_sect& c) {
-    w.f32(c.depth);
-    w.f32(c.radius);
-  });
-  w.vec3(m.autocentre);
-}
-
-void put_subobject(byte_writer& w, const hfg_sobj& s) {
-  w.i32(s.parent);
-  w.f32(s.radius);
-  w.vec3(s.offset);
-  w.vec3(s.geometric_center);
-  w.vec3(s.bbox_min);
-  w.vec3(s.bbox_max);
-  put_string(w, s.name);
-  put_string(w, s.properties);
-  w.i32(s.movement_type);
-  w.i32(s.movement_axis);
-  put_list(w, s.polygons, [](byte_writer& w, const hfg_polygon& p) {
-    put_vertices(w, p.verts);
-    w.i32(p.texture);
-    w.vec3(p.normal);
-  });
-}
-
-// ---- reading -------------------------------------------------------------
-// Every count and length is checked against the bytes left before anything
-// is allocated (byte_cursor::read_count), so a damaged file fails cleanly.
-
-std::string get_string(byte_cursor& c) { return c.length_string("string"); }
-std::vector<int> get_ints(byte_cursor& c) { return c.int_list("index count"); }
-hfg_polygon_vertex get_vertex(byte_cursor& c) {
-  hfg_polygon_vertex v;
-  v.point = c.vec3();
-  v.normal = c.vec3();
-  v.u = c.f32();
-  v.v = c.f32();
-  v.smoothing = c.f32();
-  return v;
-}
-hfg_hardpoint get_hardpoint(byte_cursor& c) {
-  hfg_hardpoint p;
-  p.point = c.vec3();
-  p.normal = c.vec3();
-  return p;
-}
-hfg_thrust_glow get_glow(byte_cursor& c) {
-  hfg_thrust_glow g;
-  g.position = c.vec3();
-  g.normal = c.vec3();
-  g.radius = c.f32();
-  return g;
-}
-template <class T, class F>
-std::vector<T> get_list(byte_cursor& c, std::size_t min_size, F each, const char* what) {
-  std::size_t n = c.read_count(min_size, what);
-  std::vector<T> l;
-  l.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) l.push_back(each(c));
-  return l;
-}
-std::vector<hfg_polygon_vertex> get_vertices(byte_cursor& c) {
-  if (!host_is_little_endian) return get_list<hfg_polygon_vertex>(c, 36, get_vertex, "corner count");
-  std::size_t n = c.read_count(sizeof(hfg_polygon_vertex), "corner count");
-  std::vector<hfg_polygon_vertex> l(n);
-  c.bytes(l.data(), n * sizeof(hfg_polygon_vertex), "corners");
-  return l;
-}
-
-void read_header(byte_cursor& c, hfg_file& m) {
-  header_data& h = m.header;
-  h.max_radius = c.f32();
-  h.bbox_min = c.vec3();
-  h.bbox_max = c.vec3();
-  h.detail_levels = get_ints(c);
-  h.debris = get_ints(c);
-  h.mass = c.f32();
-  h.mass_center = c.vec3();
-  for (float& f : h.moment_of_inertia.m) f = c.f32();
-  h.cross_sections = get_list<hfg_crs_sect>(
-      c, 8,
-      [](byte_cursor& c) {
-        hfg_crs_sect s;
-        s.depth = c.f32();
-        s.radius = c.f32();
-        return s;
-      },
-      "cross-section count");
-  m.autocentre = c.vec3();
-}
-
-hfg_sobj read_subobject(byte_cursor& c) {
-  hfg_sobj s;
-  s.parent = c.i32();
-  s.radius = c.f32();
-  s.offset = c.vec3();
-  s.geometric_center = c.vec3();
-  s.bbox_min = c.vec3();
-  s.bbox_max = c.vec3();
-  s.name = get_string(c);
-  s.properties = get_string(c);
-  s.movement_type = c.i32();
-  s.movement_axis = c.i32();
-  s.polygons = get_list<hfg_polygon>(
-      c, 20,
-      [](byte_cursor& c) {
-        hfg_polygon p;
-        p.verts = get_vertices(c);
-        p.texture = c.i32();
-        p.normal = c.vec3();
-        return p;
-      },
-      "polygon count");
-  return s;
-}
-
 struct step_reporter {
   AsyncProgress* p;
   void operator()(const char* text) const {
@@ -199,11 +399,35 @@ struct step_reporter {
   }
 };
 
+// `into` takes everything `read` holds but its own drawing choices. The
+// polygons move rather than copy: they are nearly all of the bytes.
+void take_loaded(hfg_file& into, hfg_file& read) {
+  bool wf = into.wireframe, so = into.solid, vb = into.use_vertex_buffers, dbg = into.draw_bsp_debug;
+  std::vector<hfg_sobj> read_subobjects;
+  read_subobjects.swap(read.subobjects);
+  into = read;
+  into.subobjects.swap(read_subobjects);
+  into.wireframe = wf;
+  into.solid = so;
+  into.use_vertex_buffers = vb;
+  into.draw_bsp_debug = dbg;
+  into.active_subobject = 0;
+  into.highlighted_texture = -1;
+  into.highlight_active = false;
+}
+
+void finish(AsyncProgress* progress) {
+  if (progress) {
+    progress->increment();
+    progress->notify();
+  }
+}
+
 }  // namespace
 
 int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
-  if (progress) progress->set_total(17);
+  if (progress) progress->set_total(hbx_stage_count);
   // A file that cannot be created fails before any stage is announced.
   if (!can_write_file_atomically(path)) return hbx_save_cannot_write;
   byte_writer w;
@@ -212,108 +436,15 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step("Writing Filesig");
   w.raw("HBX1", 4);
   w.i32(hbx_version);
-  step("Writing Header");
-  put_header(w, *this);
-  step("Writing Textures");
-  put_list(w, textures, put_string);
-  step("Writing Subobjects");
-  put_list(w, subobjects, put_subobject);
-  step("Writing Info Strings");
-  put_list(w, info_strings, put_string);
-  step("Writing Eyes");
-  put_list(w, eyes, [](byte_writer& w, const hfg_eye_pos& e) {
-    w.i32(e.parent_subobject);
-    w.vec3(e.offset);
-    w.vec3(e.normal);
-  });
-  step("Writing Special");
-  put_list(w, specials, [](byte_writer& w, const hfg_special& s) {
-    put_string(w, s.name);
-    put_string(w, s.properties);
-    w.vec3(s.point);
-    w.f32(s.radius);
-  });
-  step("Writing Weapons");
-  put_list(w, weapon_banks, [](byte_writer& w, const hfg_slot& s) {
-    w.i32(s.type);
-    put_list(w, s.points, put_hardpoint);
-  });
-  step("Writing Turrets");
-  put_list(w, turrets, [](byte_writer& w, const hfg_turret& t) {
-    w.i32(t.type);
-    w.i32(t.base_subobject);
-    w.i32(t.arm_subobject);
-    w.vec3(t.normal);
-    put_list(w, t.fire_points, [](byte_writer& w, const vector3d& v) { w.vec3(v); });
-  });
-  step("Writing Docking");
-  put_list(w, docks, [](byte_writer& w, const hfg_dock_point& d) {
-    put_string(w, d.properties);
-    put_ints(w, d.paths);
-    put_list(w, d.points, put_hardpoint);
-  });
-  step("Writing Thrusters");
-  put_list(w, thrusters, [](byte_writer& w, const hfg_thruster& t) {
-    put_list(w, t.points, put_glow);
-    put_string(w, t.properties);
-  });
-  step("Writing Shields");
-  put_list(w, shield_triangles, [](byte_writer& w, const hfg_shield_triangle& t) {
-    w.vec3(t.face_normal);
-    for (const vector3d& c : t.corners) w.vec3(c);
-  });
-  step("Writing Insignia");
-  put_list(w, insignia, [](byte_writer& w, const hfg_insig& in) {
-    w.i32(in.lod);
-    w.vec3(in.offset);
-    put_list(w, in.faces, [](byte_writer& w, const hfg_insig_face& f) {
-      for (const vector3d& p : f.point) w.vec3(p);
-      for (float u : f.u) w.f32(u);
-      for (float v : f.v) w.f32(v);
-    });
-  });
-  step("Writing Paths");
-  put_list(w, paths, [](byte_writer& w, const hfg_path& p) {
-    put_string(w, p.name);
-    put_string(w, p.parent);
-    put_list(w, p.verts, [](byte_writer& w, const hfg_pvert& v) {
-      w.vec3(v.position);
-      w.f32(v.radius);
-    });
-  });
-  step("Writing Glows");
-  put_list(w, glow_banks, [](byte_writer& w, const hfg_glow_array& g) {
-    w.i32(g.displacement_time);
-    w.i32(g.on_time);
-    w.i32(g.off_time);
-    w.i32(g.parent_subobject);
-    w.i32(g.lod);
-    w.i32(g.type);
-    put_string(w, g.properties);
-    put_list(w, g.points, put_glow);
-  });
-  step("Writing BSP Cache");
-  // Only the size and the first 4 bytes of each block are kept; a block
-  // shorter than 4 bytes is padded with zeros rather than over-read.
-  put_list(w, bsp_cache, [](byte_writer& w, const hfg_bsp_cache& e) {
-    w.i32(e.size);
-    if (e.size != 0) {
-      std::uint8_t first[4] = {0, 0, 0, 0};
-      if (e.data) std::memcpy(first, e.data->data(), std::min<std::size_t>(4, e.data->size()));
-      w.raw(first, 4);
-    }
-    w.u8(e.changed ? 1 : 0);
-  });
-  w.u8(bsp_cache_valid ? 1 : 0);
-  w.u8(smoothing_computed ? 1 : 0);
+  for (const hbx_section& s : hbx_sections) {
+    step(s.writing);
+    s.put(w, *this);
+  }
 
   write_failure why = write_failure::none;
   if (!write_file_atomically(path, w.bytes(), &why))
     return why == write_failure::open ? hbx_save_cannot_write : hbx_save_write_failed;
-  if (progress) {
-    progress->increment();
-    progress->notify();
-  }
+  finish(progress);
   return hbx_save_ok;
 }
 
@@ -321,7 +452,7 @@ int hfg_file::load_hbx(const std::string& path, AsyncProgress* progress, warning
   std::vector<std::uint8_t> bytes;
   if (!read_whole_file(path, bytes)) {
     reset();
-    if (progress) progress->set_total(17);
+    if (progress) progress->set_total(hbx_stage_count);
     return hbx_load_cannot_open;
   }
   return load_hbx_bytes(bytes.data(), bytes.size(), progress, warnings);
@@ -331,217 +462,28 @@ int hfg_file::load_hbx_bytes(const std::uint8_t* data, std::size_t size, AsyncPr
                              warning_sink* warnings) {
   step_reporter step{progress};
   reset();
-  if (progress) progress->set_total(17);
-  byte_cursor c(data, size);
+  if (progress) progress->set_total(hbx_stage_count);
+  hbx_input in{byte_cursor(data, size), 0, size};
   // Read into a scratch model so that nothing partial is kept on failure;
   // the drawing choices of this model stay as they are.
   hfg_file m;
   try {
     step("Checking Filesig");
-    if (c.remaining() < 4 || std::memcmp(c.current(), "HBX1", 4) != 0) return hbx_load_bad_signature;
-    c.skip(4);
-    int version = c.i32("version");
-    if (version < 100 || version > 102) return hbx_load_bad_version;
-
-    step("Reading Header");
-    read_header(c, m);
-    step("Reading Textures");
-    m.textures = get_list<std::string>(c, 4, get_string, "texture count");
-    step("Reading Subobjects");
-    // A subobject takes at least 76 bytes: 56 of numbers, two string
-    // lengths, the movement type and axis and the polygon count.
-    m.subobjects = get_list<hfg_sobj>(c, 76, read_subobject, "subobject count");
-    step("Reading Info Strings");
-    m.info_strings = get_list<std::string>(c, 4, get_string, "info string count");
-    step("Reading Eyes");
-    m.eyes = get_list<hfg_eye_pos>(
-        c, 28,
-        [](byte_cursor& c) {
-          hfg_eye_pos e;
-          e.parent_subobject = c.i32();
-          e.offset = c.vec3();
-          e.normal = c.vec3();
-          return e;
-        },
-        "eye count");
-    step("Reading Specials");
-    m.specials = get_list<hfg_special>(
-        c, 24,
-        [](byte_cursor& c) {
-          hfg_special s;
-          s.name = get_string(c);
-          s.properties = get_string(c);
-          s.point = c.vec3();
-          s.radius = c.f32();
-          return s;
-        },
-        "special count");
-    step("Reading Weapons");
-    m.weapon_banks = get_list<hfg_slot>(
-        c, 8,
-        [](byte_cursor& c) {
-          hfg_slot s;
-          s.type = c.i32();
-          s.points = get_list<hfg_hardpoint>(c, 24, get_hardpoint, "weapon point count");
-          return s;
-        },
-        "weapon bank count");
-    step("Reading Turrets");
-    m.turrets = get_list<hfg_turret>(
-        c, 28,
-        [](byte_cursor& c) {
-          hfg_turret t;
-          t.type = c.i32();
-          t.base_subobject = c.i32();
-          t.arm_subobject = c.i32();
-          t.normal = c.vec3();
-          t.fire_points = get_list<vector3d>(
-              c, 12, [](byte_cursor& c) { return c.vec3(); }, "fire point count");
-          return t;
-        },
-        "turret count");
-    step("Reading Docking");
-    m.docks = get_list<hfg_dock_point>(
-        c, 12,
-        [](byte_cursor& c) {
-          hfg_dock_point d;
-          d.properties = get_string(c);
-          d.paths = get_ints(c);
-          d.points = get_list<hfg_hardpoint>(c, 24, get_hardpoint, "dock point count");
-          return d;
-        },
-        "dock count");
-    step("Reading Thrusters");
-    m.thrusters = get_list<hfg_thruster>(
-        c, 8,
-        [](byte_cursor& c) {
-          hfg_thruster t;
-          t.points = get_list<hfg_thrust_glow>(c, 28, get_glow, "thruster point count");
-          t.properties = get_string(c);
-          return t;
-        },
-        "thruster count");
-    step("Reading Shields");
-    m.shield_triangles = get_list<hfg_shield_triangle>(
-        c, 48,
-        [](byte_cursor& c) {
-          hfg_shield_triangle t;
-          t.face_normal = c.vec3();
-          for (vector3d& v : t.corners) v = c.vec3();
-          return t;
-        },
-        "shield triangle count");
-    step("Reading Insignia");
-    m.insignia = get_list<hfg_insig>(
-        c, 20,
-        [](byte_cursor& c) {
-          hfg_insig in;
-          in.lod = c.i32();
-          in.offset = c.vec3();
-          in.faces = get_list<hfg_insig_face>(
-              c, 60,
-              [](byte_cursor& c) {
-                hfg_insig_face f;
-                for (vector3d& p : f.point) p = c.vec3();
-                for (float& u : f.u) u = c.f32();
-                for (float& v : f.v) v = c.f32();
-                return f;
-              },
-              "insignia face count");
-          return in;
-        },
-        "insignia count");
-    step("Reading Paths");
-    m.paths = get_list<hfg_path>(
-        c, 12,
-        [](byte_cursor& c) {
-          hfg_path p;
-          p.name = get_string(c);
-          p.parent = get_string(c);
-          p.verts = get_list<hfg_pvert>(
-              c, 16,
-              [](byte_cursor& c) {
-                hfg_pvert v;
-                v.position = c.vec3();
-                v.radius = c.f32();
-                return v;
-              },
-              "path vertex count");
-          return p;
-        },
-        "path count");
-    step("Reading Glows");
-    m.glow_banks = get_list<hfg_glow_array>(
-        c, 32,
-        [](byte_cursor& c) {
-          hfg_glow_array g;
-          g.displacement_time = c.i32();
-          g.on_time = c.i32();
-          g.off_time = c.i32();
-          g.parent_subobject = c.i32();
-          g.lod = c.i32();
-          g.type = c.i32();
-          g.properties = get_string(c);
-          g.points = get_list<hfg_thrust_glow>(c, 28, get_glow, "glow point count");
-          return g;
-        },
-        "glow bank count");
-    step("Reading BSP Cache");
-    if (version == 102) {
-      std::size_t cache_total = 0;
-      // The file keeps only the first 4 bytes of each block, so a size cannot
-      // be checked against the bytes left. BSP data is a few times the size
-      // of the polygons it was compiled from, which the same file holds, so
-      // the blocks together are bounded by the file's own size: a big model
-      // reads back, while a small damaged file cannot ask for much.
-      const std::size_t cache_limit = (std::size_t(16) << 20) + 16 * size;
-      m.bsp_cache = get_list<hfg_bsp_cache>(
-          c, 5,
-          [&cache_total, cache_limit](byte_cursor& c) {
-            hfg_bsp_cache e;
-            e.size = c.i32("cache size");
-            if (e.size != 0) {
-              if (e.size < 0) throw load_error("bad BSP cache size", c.offset());
-              cache_total += static_cast<std::size_t>(e.size);
-              if (cache_total > cache_limit) throw load_error("BSP cache too large", c.offset());
-              e.data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(e.size), 0);
-              std::uint8_t first[4];
-              c.bytes(first, 4, "cache bytes");
-              std::memcpy(e.data->data(), first, std::min<std::size_t>(4, e.data->size()));
-            }
-            e.changed = c.u8("cache flag") != 0;
-            return e;
-          },
-          "cache entry count");
-      c.u8("cache-valid flag");  // never trusted: the entries hold only 4 bytes
-      m.smoothing_computed = c.u8("smoothing flag") != 0;
+    if (in.c.remaining() < 4 || std::memcmp(in.c.current(), "HBX1", 4) != 0) return hbx_load_bad_signature;
+    in.c.skip(4);
+    in.version = in.c.i32("version");
+    if (in.version < 100 || in.version > 102) return hbx_load_bad_version;
+    for (const hbx_section& s : hbx_sections) {
+      step(s.reading);
+      s.get(in, m);
     }
-    m.bsp_cache_valid = false;
   } catch (const load_error& e) {
     // The result message says the file is damaged; this says what and where.
     if (warnings) warnings->warn(std::string("The HBX file is damaged: ") + e.what() + ".");
     return hbx_load_damaged;
   }
-
-  // Keep the drawing choices of this model, take everything else.
-  bool wf = wireframe, so = solid, vb = use_vertex_buffers, dbg = draw_bsp_debug;
-  // The polygons move rather than copy: they are nearly all of the bytes.
-  std::vector<hfg_sobj> read_subobjects;
-  read_subobjects.swap(m.subobjects);
-  *this = m;
-  subobjects.swap(read_subobjects);
-  wireframe = wf;
-  solid = so;
-  use_vertex_buffers = vb;
-  draw_bsp_debug = dbg;
-  active_subobject = 0;
-  highlighted_texture = -1;
-  highlight_active = false;
+  take_loaded(*this, m);
   check_references(warnings);
-
-  if (progress) {
-    progress->increment();
-    progress->notify();
-  }
+  finish(progress);
   return hbx_load_ok;
 }

@@ -96,6 +96,292 @@ class shield_neighbours {
   std::vector<int> far_;
 };
 
+// What the chunk converters share while the model is written as a POF file:
+// the model (whose BSP cache and compile report the save refreshes), the
+// file being built, the progress and where the user hears what was left out.
+struct export_context {
+  hfg_file& model;
+  POF& pof;
+  AsyncProgress& progress;
+  warning_sink* warnings;
+
+  void step(const std::string& text) const { progress.step(text); }
+  void warn(const std::string& text) const {
+    if (warnings) warnings->warn(text);
+  }
+  // The file never names a subobject, path or point it does not hold: a
+  // reference an edit left dangling is written as none, or left out.
+  int subobject_or_none(int i) const { return model.valid_subobject(i) ? i : -1; }
+  std::vector<std::int32_t> existing_subobjects(const std::vector<int>& list) const {
+    std::vector<std::int32_t> out;
+    for (int i : list)
+      if (model.valid_subobject(i)) out.push_back(i);
+    return out;
+  }
+};
+
+bool is_compile_report(const std::string& s) { return s.find("HBXSaveToPOF") != std::string::npos; }
+
+// One step per stage below: the texture names share one, and a compile
+// report that is appended gets a string step of its own, so that the count
+// of steps made never runs past the total.
+int export_step_count(const hfg_file& m) {
+  const bool report_appended = std::none_of(m.info_strings.begin(), m.info_strings.end(), is_compile_report);
+  return m.get_subobject_count() + m.get_info_string_count() + (report_appended ? 1 : 0) + m.get_eye_count() +
+         m.get_special_count() + m.get_weapon_bank_count() + m.get_turret_count() + m.get_dock_count() +
+         m.get_thruster_count() + m.get_shield_triangle_count() + m.get_insignia_count() + m.get_path_count() +
+         m.get_glow_bank_count() + 6;
+}
+
+// Writes each entry of a model list, announcing it by its number.
+template <class Entry, class Convert>
+void export_list(const export_context& out, const char* step_text, const std::vector<Entry>& from, Convert convert) {
+  for (int i = 0; i < static_cast<int>(from.size()); ++i) {
+    out.step(numbered(step_text, i));
+    convert(from[static_cast<std::size_t>(i)], i);
+  }
+}
+
+// What the file takes before the subobjects: cross sections, autocentre and
+// texture names.
+void export_early_chunks(const export_context& out) {
+  out.step("Writing Header Pt1");
+  std::vector<POF_CrossSection> sections;
+  for (const hfg_crs_sect& c : out.model.header.cross_sections) sections.push_back(POF_CrossSection{c.depth, c.radius});
+  out.pof.set_cross_sections(sections);
+  out.step("Writing Header Pt2");
+  out.pof.set_autocentre(pof_translate(out.model.autocentre));
+  out.step("Writing Acen");
+  out.step("Writing Textures");
+  for (const std::string& t : out.model.textures) out.pof.add_texture(t);
+}
+
+// Neither a fresh compile nor cached bytes hold such polygons: the file has
+// no record for them, and the user hears of it.
+void warn_left_out_polygons(const export_context& out, const hfg_sobj& s) {
+  std::size_t too_few = 0, not_finite = 0;
+  for (const hfg_polygon& p : s.polygons)
+    if (p.verts.size() < 3) ++too_few;
+    else if (!polygon_is_finite(p)) ++not_finite;
+  if (too_few)
+    out.warn(std::to_string(too_few) + " polygons with fewer than 3 corners in subobject '" + s.name +
+             "' were left out");
+  if (not_finite)
+    out.warn(std::to_string(not_finite) + " polygons with a corner or normal that is not a finite number in "
+             "subobject '" + s.name + "' were left out");
+}
+
+// Compiles (or takes from the cache) every subobject. A refusal stops the
+// save before anything is written: false, with the reason given.
+bool export_subobjects(const export_context& out, bool& recompiled) {
+  for (int i = 0; i < out.model.get_subobject_count(); ++i) {
+    const hfg_sobj& s = out.model.subobjects[static_cast<std::size_t>(i)];
+    out.step("Submodel " + std::to_string(i) + ": " + s.name);
+    POF_Subobject record;
+    record.number = i;
+    std::string why;
+    if (!out.model.compile_subobject(i, record, recompiled, &why)) {
+      out.warn("Subobject " + std::to_string(i) + " ('" + s.name + "') cannot be compiled: " + why + ".");
+      return false;
+    }
+    out.pof.add_subobject(record);
+    warn_left_out_polygons(out, s);
+  }
+  return true;
+}
+
+// The cache now holds what this file holds.
+void refresh_bsp_cache(const export_context& out) {
+  out.model.bsp_cache_valid = true;
+  out.model.bsp_cache.resize(out.model.subobjects.size());
+  for (int i = 0; i < out.pof.get_subobject_count(); ++i) {
+    hfg_bsp_cache& e = out.model.bsp_cache[static_cast<std::size_t>(i)];
+    out.pof.get_subobject_bsp_cache(i, e.size, e.data);
+    if (e.size == 0) e.data.reset();  // the model keeps no array for no bytes
+  }
+}
+
+// The compile report replaces an earlier one only when something was
+// compiled; the cached bytes' report still describes them otherwise.
+void place_compile_report(hfg_file& model, bool recompiled, std::int64_t compile_ms) {
+  auto earlier = std::find_if(model.info_strings.begin(), model.info_strings.end(), is_compile_report);
+  if (earlier == model.info_strings.end()) model.add_info_string(bsp_compile_report(compile_ms));
+  else if (recompiled) *earlier = bsp_compile_report(compile_ms);
+}
+
+void export_info_strings(const export_context& out) {
+  std::string pinf;
+  export_list(out, "Writing String ", out.model.info_strings, [&pinf](const std::string& s, int) {
+    // An empty string would be a lone NUL, which ends the list on reading.
+    std::string text = info_bytes(s);
+    if (text.empty()) return;
+    pinf += text;
+    pinf += '\0';
+  });
+  out.pof.set_pinf(pinf.data(), pinf.size());
+}
+
+void export_eyes(const export_context& out) {
+  export_list(out, "Writing Eye ", out.model.eyes, [&out](const hfg_eye_pos& e, int) {
+    out.pof.add_eye(out.subobject_or_none(e.parent_subobject), pof_translate(e.offset), pof_translate(e.normal));
+  });
+}
+
+void export_specials(const export_context& out) {
+  export_list(out, "Writing Special ", out.model.specials, [&out](const hfg_special& s, int) {
+    out.pof.add_special(s.name, s.properties, pof_translate(s.point), s.radius);
+  });
+}
+
+// Type 0 banks go to the gun list, every other type to the missile list.
+int selector_of(int type) { return type == 0 ? 0 : 1; }
+
+void export_weapon_banks(const export_context& out) {
+  export_list(out, "Writing Weapon ", out.model.weapon_banks, [&out](const hfg_slot& bank, int) {
+    const int selector = selector_of(bank.type);
+    out.pof.add_slot(selector);
+    const int slot = out.pof.get_slot_count(selector) - 1;
+    for (const hfg_hardpoint& p : bank.points)
+      out.pof.add_slot_point(selector, slot, pof_translate(p.point), pof_translate(p.normal));
+  });
+}
+
+void export_turrets(const export_context& out) {
+  export_list(out, "Writing Turret ", out.model.turrets, [&out](const hfg_turret& t, int) {
+    const int selector = selector_of(t.type);
+    out.pof.add_bank(selector, out.subobject_or_none(t.base_subobject), out.subobject_or_none(t.arm_subobject),
+                     pof_translate(t.normal));
+    const int bank = out.pof.get_bank_count(selector) - 1;
+    for (const vector3d& p : t.fire_points) out.pof.add_bank_point(selector, bank, pof_translate(p));
+  });
+}
+
+void export_docks(const export_context& out) {
+  export_list(out, "Writing Docking ", out.model.docks, [&out](const hfg_dock_point& d, int i) {
+    out.pof.add_dock(d.properties);
+    for (const hfg_hardpoint& p : d.points) out.pof.add_dock_point(i, pof_translate(p.point), pof_translate(p.normal));
+    for (int path : d.paths)
+      if (path >= 0 && path < out.model.get_path_count()) out.pof.add_dock_path(i, path);
+  });
+}
+
+void export_thrusters(const export_context& out) {
+  export_list(out, "Writing Thruster ", out.model.thrusters, [&out](const hfg_thruster& t, int i) {
+    out.pof.add_thruster(t.properties);
+    for (const hfg_thrust_glow& g : t.points)
+      out.pof.add_thruster_glow(i, g.radius, pof_translate(g.position), pof_translate(g.normal));
+  });
+}
+
+// A corner that is no number equals no vertex: such a face is left out.
+std::vector<hfg_shield_triangle> finite_shield_triangles(const export_context& out) {
+  const std::vector<hfg_shield_triangle>& all = out.model.shield_triangles;
+  std::vector<hfg_shield_triangle> tris;
+  for (const hfg_shield_triangle& t : all)
+    if (finite(t.face_normal) && finite(t.corners[0]) && finite(t.corners[1]) && finite(t.corners[2]))
+      tris.push_back(t);
+  if (tris.size() != all.size())
+    out.warn(std::to_string(all.size() - tris.size()) +
+             " shield triangles with a corner that is not a finite number were left out");
+  return tris;
+}
+
+// Shield: distinct corners in order of first appearance, faces naming
+// them, neighbours by shared edges (-1 where fewer than three exist), then
+// the collision tree over them.
+void export_shield(const export_context& out) {
+  const std::vector<hfg_shield_triangle> tris = finite_shield_triangles(out);
+  bsp_point_set corners;
+  for (const hfg_shield_triangle& t : tris)
+    for (const vector3d& c : t.corners) corners.add_vertex(pof_translate(c), vector3d{0, 0, 0});
+  const shield_neighbours neighbours(tris);
+  export_list(out, "Writing Shield Tri ", tris, [&](const hfg_shield_triangle& t, int i) {
+    int vertices[3], near[3];
+    for (int k = 0; k < 3; ++k) vertices[k] = corners.find(pof_translate(t.corners[k]));
+    neighbours.find(i, near);
+    out.pof.add_shield_face(pof_translate(t.face_normal), vertices, near);
+  });
+  out.step("Writing Shield Points");
+  for (const vector3d& p : corners.points()) out.pof.add_shield_vertex(p);
+  out.step("Writing Shield Collision Tree");
+  build_shield_collision_tree(out.pof);
+}
+
+// The index of the insignia's vertex at p, added when it holds none yet.
+int insignia_vertex(POF& pof, int insignia, const vector3d& p) {
+  int index = pof.find_insignia_vertex(insignia, p);
+  if (index < 0) {
+    pof.add_insignia_vertex(insignia, p);
+    index = pof.find_insignia_vertex(insignia, p);
+  }
+  return index;
+}
+
+void export_insignia(const export_context& out) {
+  export_list(out, "Writing Insignia ", out.model.insignia, [&out](const hfg_insig& g, int i) {
+    out.pof.add_insignia(g.lod, pof_translate(g.offset));
+    for (const hfg_insig_face& f : g.faces) {
+      if (!finite(f.point[0]) || !finite(f.point[1]) || !finite(f.point[2])) continue;  // equals no vertex
+      int index[3];
+      for (int k = 0; k < 3; ++k) index[k] = insignia_vertex(out.pof, i, pof_translate(f.point[k]));
+      out.pof.add_insignia_face(i, index, vector3d{f.u[0], f.u[1], f.u[2]}, vector3d{f.v[0], f.v[1], f.v[2]});
+    }
+  });
+}
+
+void export_paths(const export_context& out) {
+  export_list(out, "Writing Path ", out.model.paths, [&out](const hfg_path& p, int i) {
+    out.pof.add_path(p.name, p.parent);
+    for (const hfg_pvert& v : p.verts) out.pof.add_path_vertex(i, pof_translate(v.position), v.radius);
+  });
+}
+
+void export_glow_banks(const export_context& out) {
+  export_list(out, "Writing Glow ", out.model.glow_banks, [&out](const hfg_glow_array& g, int i) {
+    out.pof.add_glow_bank(g.displacement_time, g.on_time, g.off_time, out.subobject_or_none(g.parent_subobject),
+                          g.lod, g.type, g.properties);
+    for (const hfg_thrust_glow& p : g.points)
+      out.pof.add_glow_point(i, p.radius, pof_translate(p.position), pof_translate(p.normal));
+  });
+}
+
+// The union of the subobject boxes and the shield, in POF space.
+void file_bounds(const POF& pof, vector3d& max, vector3d& min) {
+  max = min = vector3d{0, 0, 0};
+  pof.get_subobject_bbox_max(0, max);
+  pof.get_subobject_bbox_min(0, min);
+  for (int i = 1; i < pof.get_subobject_count(); ++i) {
+    vector3d smax, smin;
+    pof.get_subobject_bbox_max(i, smax);
+    pof.get_subobject_bbox_min(i, smin);
+    expand_bounding_box(max, min, smax);
+    expand_bounding_box(max, min, smin);
+  }
+  for (int i = 0; i < pof.get_shield_vertex_count(); ++i) {
+    vector3d p;
+    pof.get_shield_vertex(i, p);
+    expand_bounding_box(max, min, p);
+  }
+}
+
+// The header comes last: its box and radius span what the other chunks
+// hold. The model's header box becomes the file's.
+void export_header(const export_context& out) {
+  header_data& h = out.model.header;
+  POF_Header& to = out.pof.header;
+  vector3d max, min;
+  file_bounds(out.pof, max, min);
+  to.bbox_min = h.bbox_min = min;
+  to.bbox_max = h.bbox_max = max;
+  to.max_radius = box_radius(max, min, pof_translate(h.mass_center));
+  out.pof.set_detail_levels(out.existing_subobjects(h.detail_levels));
+  out.pof.set_debris(out.existing_subobjects(h.debris));
+  to.mass = h.mass;
+  to.mass_center = pof_translate(h.mass_center);
+  out.pof.set_moment_of_inertia(h.moment_of_inertia.m);
+  to.subobject_count = out.model.get_subobject_count();
+}
+
 }  // namespace
 
 bool shield_tris_share_edge(const hfg_shield_triangle& a, const hfg_shield_triangle& b) {
@@ -121,233 +407,29 @@ int hfg_file::HBXSaveToPOF(const std::string& path, AsyncProgress* progress, war
 
   bsp_reset_statistics();
   POF pof;
+  const export_context out{*this, pof, pr, warnings};
+  pr.set_total(export_step_count(*this));
+  export_early_chunks(out);
 
-  // One step per stage below: the texture names share one, and a compile
-  // report that is appended gets a string step of its own, so that the
-  // count of steps made never runs past the total.
-  bool report_appended = true;
-  for (const std::string& s : info_strings)
-    if (s.find("HBXSaveToPOF") != std::string::npos) report_appended = false;
-  pr.set_total(get_subobject_count() + get_info_string_count() + (report_appended ? 1 : 0) + get_eye_count() +
-               get_special_count() + get_weapon_bank_count() + get_turret_count() + get_dock_count() +
-               get_thruster_count() + get_shield_triangle_count() + get_insignia_count() + get_path_count() +
-               get_glow_bank_count() + 6);
-
-  pr.step("Writing Header Pt1");
-  std::vector<POF_CrossSection> sections;
-  for (const hfg_crs_sect& c : header.cross_sections) sections.push_back(POF_CrossSection{c.depth, c.radius});
-  pof.set_cross_sections(sections);
-  pr.step("Writing Header Pt2");
-  pof.set_autocentre(pof_translate(autocentre));
-  pr.step("Writing Acen");
-  pr.step("Writing Textures");
-  for (const std::string& t : textures) pof.add_texture(t);
-
-  // The file never names a subobject, path or point it does not hold: a
-  // reference an edit left dangling is written as none, or left out.
-  auto subobject_or_none = [this](int i) { return valid_subobject(i) ? i : -1; };
-  auto existing_subobjects = [this](const std::vector<int>& list) {
-    std::vector<int> out;
-    for (int i : list)
-      if (valid_subobject(i)) out.push_back(i);
-    return out;
-  };
-
-  // Subobjects. A refusal stops the save before anything is written.
   std::int64_t compile_start = now_ms();
   bool recompiled = false;
-  for (int i = 0; i < get_subobject_count(); ++i) {
-    pr.step("Submodel " + std::to_string(i) + ": " + subobjects[static_cast<std::size_t>(i)].name);
-    const hfg_sobj& s = subobjects[static_cast<std::size_t>(i)];
-    POF_Subobject record;
-    record.number = i;
-    std::string why;
-    if (!compile_subobject(i, record, recompiled, &why)) {
-      if (warnings)
-        warnings->warn("Subobject " + std::to_string(i) + " ('" + s.name + "') cannot be compiled: " + why + ".");
-      return pof_save_compile_error;
-    }
-    pof.add_subobject(record);
-    // Neither a fresh compile nor cached bytes hold such polygons: the file
-    // has no record for them, and the user hears of it.
-    std::size_t too_few = 0, not_finite = 0;
-    for (const hfg_polygon& p : s.polygons)
-      if (p.verts.size() < 3) ++too_few;
-      else if (!polygon_is_finite(p)) ++not_finite;
-    if (too_few && warnings)
-      warnings->warn(std::to_string(too_few) + " polygons with fewer than 3 corners in subobject '" + s.name +
-                     "' were left out");
-    if (not_finite && warnings)
-      warnings->warn(std::to_string(not_finite) + " polygons with a corner or normal that is not a finite number in "
-                     "subobject '" + s.name + "' were left out");
-  }
+  if (!export_subobjects(out, recompiled)) return pof_save_compile_error;
   std::int64_t compile_ms = now_ms() - compile_start;
+  refresh_bsp_cache(out);
+  place_compile_report(*this, recompiled, compile_ms);
 
-  // The cache now holds what this file holds.
-  bsp_cache_valid = true;
-  bsp_cache.resize(subobjects.size());
-  for (int i = 0; i < pof.get_subobject_count(); ++i) {
-    hfg_bsp_cache& e = bsp_cache[static_cast<std::size_t>(i)];
-    pof.get_subobject_bsp_cache(i, e.size, e.data);
-    if (e.size == 0) e.data.reset();  // the model keeps no array for no bytes
-  }
-
-  // The compile report replaces an earlier one only when something was
-  // compiled; the cached bytes' report still describes them otherwise.
-  std::string report = bsp_compile_report(compile_ms);
-  bool placed = false;
-  for (std::string& s : info_strings)
-    if (s.find("HBXSaveToPOF") != std::string::npos) {
-      if (recompiled) s = report;
-      placed = true;
-      break;
-    }
-  if (!placed) add_info_string(report);
-
-  std::string pinf;
-  for (int i = 0; i < get_info_string_count(); ++i) {
-    pr.step(numbered("Writing String ", i));
-    // An empty string would be a lone NUL, which ends the list on reading.
-    std::string text = info_bytes(info_strings[static_cast<std::size_t>(i)]);
-    if (text.empty()) continue;
-    pinf += text;
-    pinf += '\0';
-  }
-  pof.set_pinf(pinf.data(), pinf.size());
-
-  for (int i = 0; i < get_eye_count(); ++i) {
-    pr.step(numbered("Writing Eye ", i));
-    const hfg_eye_pos& e = eyes[static_cast<std::size_t>(i)];
-    pof.add_eye(subobject_or_none(e.parent_subobject), pof_translate(e.offset), pof_translate(e.normal));
-  }
-  for (int i = 0; i < get_special_count(); ++i) {
-    pr.step(numbered("Writing Special ", i));
-    const hfg_special& s = specials[static_cast<std::size_t>(i)];
-    pof.add_special(s.name, s.properties, pof_translate(s.point), s.radius);
-  }
-  for (int i = 0; i < get_weapon_bank_count(); ++i) {
-    pr.step(numbered("Writing Weapon ", i));
-    const hfg_slot& bank = weapon_banks[static_cast<std::size_t>(i)];
-    int selector = bank.type == 0 ? 0 : 1;
-    pof.add_slot(selector);
-    int slot = pof.get_slot_count(selector) - 1;
-    for (const hfg_hardpoint& p : bank.points)
-      pof.add_slot_point(selector, slot, pof_translate(p.point), pof_translate(p.normal));
-  }
-  for (int i = 0; i < get_turret_count(); ++i) {
-    pr.step(numbered("Writing Turret ", i));
-    const hfg_turret& t = turrets[static_cast<std::size_t>(i)];
-    int selector = t.type == 0 ? 0 : 1;
-    pof.add_bank(selector, subobject_or_none(t.base_subobject), subobject_or_none(t.arm_subobject),
-                 pof_translate(t.normal));
-    int bank = pof.get_bank_count(selector) - 1;
-    for (const vector3d& p : t.fire_points) pof.add_bank_point(selector, bank, pof_translate(p));
-  }
-  for (int i = 0; i < get_dock_count(); ++i) {
-    pr.step(numbered("Writing Docking ", i));
-    const hfg_dock_point& d = docks[static_cast<std::size_t>(i)];
-    pof.add_dock(d.properties);
-    for (const hfg_hardpoint& p : d.points) pof.add_dock_point(i, pof_translate(p.point), pof_translate(p.normal));
-    for (int path : d.paths)
-      if (path >= 0 && path < get_path_count()) pof.add_dock_path(i, path);
-  }
-  for (int i = 0; i < get_thruster_count(); ++i) {
-    pr.step(numbered("Writing Thruster ", i));
-    const hfg_thruster& t = thrusters[static_cast<std::size_t>(i)];
-    pof.add_thruster(t.properties);
-    for (const hfg_thrust_glow& g : t.points)
-      pof.add_thruster_glow(i, g.radius, pof_translate(g.position), pof_translate(g.normal));
-  }
-
-  // Shield: distinct corners in order of first appearance, faces naming
-  // them, neighbours by shared edges (-1 where fewer than three exist).
-  {
-    // A corner that is no number equals no vertex: such a face is left out.
-    std::vector<hfg_shield_triangle> tris;
-    for (const hfg_shield_triangle& t : shield_triangles)
-      if (finite(t.face_normal) && finite(t.corners[0]) && finite(t.corners[1]) && finite(t.corners[2]))
-        tris.push_back(t);
-    if (tris.size() != shield_triangles.size() && warnings)
-      warnings->warn(std::to_string(shield_triangles.size() - tris.size()) +
-                     " shield triangles with a corner that is not a finite number were left out");
-    bsp_point_set corners;
-    for (const hfg_shield_triangle& t : tris)
-      for (const vector3d& c : t.corners) corners.add_vertex(pof_translate(c), vector3d{0, 0, 0});
-    shield_neighbours neighbours(tris);
-    for (int i = 0; i < static_cast<int>(tris.size()); ++i) {
-      pr.step(numbered("Writing Shield Tri ", i));
-      const hfg_shield_triangle& t = tris[static_cast<std::size_t>(i)];
-      int vertices[3], near[3];
-      for (int k = 0; k < 3; ++k) vertices[k] = corners.find(pof_translate(t.corners[k]));
-      neighbours.find(i, near);
-      pof.add_shield_face(pof_translate(t.face_normal), vertices, near);
-    }
-    pr.step("Writing Shield Points");
-    for (const vector3d& p : corners.points()) pof.add_shield_vertex(p);
-    pr.step("Writing Shield Collision Tree");
-    build_shield_collision_tree(pof);
-  }
-
-  for (int i = 0; i < get_insignia_count(); ++i) {
-    pr.step(numbered("Writing Insignia ", i));
-    const hfg_insig& g = insignia[static_cast<std::size_t>(i)];
-    pof.add_insignia(g.lod, pof_translate(g.offset));
-    for (const hfg_insig_face& f : g.faces) {
-      if (!finite(f.point[0]) || !finite(f.point[1]) || !finite(f.point[2])) continue;  // equals no vertex
-      int index[3];
-      for (int k = 0; k < 3; ++k) {
-        vector3d p = pof_translate(f.point[k]);
-        index[k] = pof.find_insignia_vertex(i, p);
-        if (index[k] < 0) {
-          pof.add_insignia_vertex(i, p);
-          index[k] = pof.find_insignia_vertex(i, p);
-        }
-      }
-      pof.add_insignia_face(i, index, vector3d{f.u[0], f.u[1], f.u[2]}, vector3d{f.v[0], f.v[1], f.v[2]});
-    }
-  }
-  for (int i = 0; i < get_path_count(); ++i) {
-    pr.step(numbered("Writing Path ", i));
-    const hfg_path& p = paths[static_cast<std::size_t>(i)];
-    pof.add_path(p.name, p.parent);
-    for (const hfg_pvert& v : p.verts) pof.add_path_vertex(i, pof_translate(v.position), v.radius);
-  }
-  for (int i = 0; i < get_glow_bank_count(); ++i) {
-    pr.step(numbered("Writing Glow ", i));
-    const hfg_glow_array& g = glow_banks[static_cast<std::size_t>(i)];
-    pof.add_glow_bank(g.displacement_time, g.on_time, g.off_time, subobject_or_none(g.parent_subobject), g.lod,
-                      g.type, g.properties);
-    for (const hfg_thrust_glow& p : g.points)
-      pof.add_glow_point(i, p.radius, pof_translate(p.position), pof_translate(p.normal));
-  }
-
-  // Header: the union of the subobject boxes and the shield, in POF space.
-  vector3d max{0, 0, 0}, min{0, 0, 0};
-  pof.get_subobject_bbox_max(0, max);
-  pof.get_subobject_bbox_min(0, min);
-  for (int i = 1; i < pof.get_subobject_count(); ++i) {
-    vector3d smax, smin;
-    pof.get_subobject_bbox_max(i, smax);
-    pof.get_subobject_bbox_min(i, smin);
-    expand_bounding_box(max, min, smax);
-    expand_bounding_box(max, min, smin);
-  }
-  for (int i = 0; i < pof.get_shield_vertex_count(); ++i) {
-    vector3d p;
-    pof.get_shield_vertex(i, p);
-    expand_bounding_box(max, min, p);
-  }
-  pof.header.bbox_min = min;
-  pof.header.bbox_max = max;
-  header.bbox_min = min;
-  header.bbox_max = max;
-  pof.header.max_radius = box_radius(max, min, pof_translate(header.mass_center));
-  pof.set_detail_levels(existing_subobjects(header.detail_levels));
-  pof.set_debris(existing_subobjects(header.debris));
-  pof.header.mass = header.mass;
-  pof.header.mass_center = pof_translate(header.mass_center);
-  pof.set_moment_of_inertia(header.moment_of_inertia.m);
-  pof.header.subobject_count = get_subobject_count();
+  export_info_strings(out);
+  export_eyes(out);
+  export_specials(out);
+  export_weapon_banks(out);
+  export_turrets(out);
+  export_docks(out);
+  export_thrusters(out);
+  export_shield(out);
+  export_insignia(out);
+  export_paths(out);
+  export_glow_banks(out);
+  export_header(out);
 
   return pof.save_file(path) ? pof_save_ok : pof_save_failed;
 }

@@ -15,6 +15,7 @@
 #include "cob/cob_file.h"
 #include "model/hfg_file.h"
 #include "model/result_messages.h"
+#include "support/geometry_checks.h"
 #include "support/model_fixtures.h"
 #include "support/recording_progress.h"
 #include "support/temp_dir.h"
@@ -22,12 +23,6 @@
 namespace {
 
 const std::string corpus = std::string(HFG2_TEST_DATA) + "/corpus/cob/";
-
-void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 hfg_polygon triangle(vector3d a, vector3d b, vector3d c, int texture, float smoothing) {
   hfg_polygon p;
@@ -99,8 +94,8 @@ TEST(cob_export, ExactChunksOfOneTriangle) {
   EXPECT_EQ(p.header.parent_id, 999);
   EXPECT_EQ(p.header.size, 205);
   ASSERT_EQ(p.vertices.size(), 3u);
-  expect_near(p.vertices[0], {3, 1, 2});
-  expect_near(p.vertices[2], {9, 7, 8});
+  EXPECT_TRUE(vectors_near(p.vertices[0], {3, 1, 2}, 1e-4f));
+  EXPECT_TRUE(vectors_near(p.vertices[2], {9, 7, 8}, 1e-4f));
   ASSERT_EQ(p.uvs.size(), 3u);
   EXPECT_EQ(p.uvs[0].v, 1);
   EXPECT_EQ(p.uvs[1].u, 1);
@@ -154,11 +149,11 @@ TEST(cob_export, ScaleAndAbsoluteOffsets) {
   ASSERT_EQ(e.cob.polymodels.size(), 2u);
   const cob_polymodel& p = e.cob.polymodels[1];
   ASSERT_EQ(p.vertices.size(), 2u);  // nearly equal corners share one vertex
-  expect_near(p.vertices[0], {8, 1, 2});
+  EXPECT_TRUE(vectors_near(p.vertices[0], {8, 1, 2}, 1e-4f));
   EXPECT_EQ(p.faces[0].corners[2].vertex, 0);
   // The pivot is where the vertices put the subobject.
-  expect_near(cob_marker_point(e.cob.groups[1], 2.0f), {0, 0, 10});
-  expect_near(cob_marker_point(e.cob.lights[1], 2.0f), {0, 0, 10});
+  EXPECT_TRUE(vectors_near(cob_marker_point(e.cob.groups[1], 2.0f), {0, 0, 10}, 1e-4f));
+  EXPECT_TRUE(vectors_near(cob_marker_point(e.cob.lights[1], 2.0f), {0, 0, 10}, 1e-4f));
   EXPECT_EQ(e.cob.lights[1].name, "center_child");
 }
 
@@ -389,7 +384,7 @@ void expect_same_polygons(const hfg_file& a, const hfg_sobj& sa, const hfg_file&
     EXPECT_EQ(ta, tb);
     ASSERT_EQ(pa.verts.size(), pb.verts.size());
     for (std::size_t c = 0; c < pa.verts.size(); ++c) {
-      expect_near(pa.verts[c].point, pb.verts[c].point);
+      EXPECT_TRUE(vectors_near(pa.verts[c].point, pb.verts[c].point, 1e-4f));
       if (pa.texture >= 0) {
         EXPECT_NEAR(pa.verts[c].u, pb.verts[c].u, 1e-4);
         EXPECT_NEAR(pa.verts[c].v, pb.verts[c].v, 1e-4);
@@ -416,8 +411,8 @@ TEST(cob_export, RoundTripKeepsEverythingCobCarries) {
       const hfg_sobj& b = back.subobjects[static_cast<std::size_t>(i)];
       EXPECT_EQ(a.name, b.name);
       EXPECT_EQ(a.parent, b.parent) << a.name;
-      expect_near(a.offset, b.offset);
-      expect_near(m.get_subobject_offset(i), b.geometric_center);
+      EXPECT_TRUE(vectors_near(a.offset, b.offset, 1e-4f));
+      EXPECT_TRUE(vectors_near(m.get_subobject_offset(i), b.geometric_center, 1e-4f));
       EXPECT_EQ(a.properties, b.properties) << a.name;
       EXPECT_EQ(a.movement_type, b.movement_type) << a.name;
       EXPECT_EQ(a.movement_axis, b.movement_axis) << a.name;
@@ -429,8 +424,8 @@ TEST(cob_export, RoundTripKeepsEverythingCobCarries) {
     EXPECT_EQ(back.turrets[0].base_subobject, 1);
     EXPECT_EQ(back.turrets[0].arm_subobject, 2);
     ASSERT_EQ(back.turrets[0].fire_points.size(), 2u);
-    expect_near(back.turrets[0].fire_points[1], m.turrets[0].fire_points[1]);
-    expect_near(back.turrets[0].normal, m.turrets[0].normal);
+    EXPECT_TRUE(vectors_near(back.turrets[0].fire_points[1], m.turrets[0].fire_points[1], 1e-4f));
+    EXPECT_TRUE(vectors_near(back.turrets[0].normal, m.turrets[0].normal, 1e-4f));
     ASSERT_EQ(back.get_thruster_count(), 1);
     EXPECT_EQ(back.thrusters[0].properties, m.thrusters[0].properties);
     ASSERT_EQ(back.thrusters[0].points.size(), 2u);
@@ -443,7 +438,7 @@ TEST(cob_export, RoundTripKeepsEverythingCobCarries) {
     for (int k = 0; k < 2; ++k) EXPECT_EQ(back.shield_triangles[k], m.shield_triangles[k]);
     ASSERT_EQ(back.get_insignia_count(), 1);
     EXPECT_EQ(back.insignia[0].lod, 1);
-    expect_near(back.insignia[0].offset, m.insignia[0].offset);
+    EXPECT_TRUE(vectors_near(back.insignia[0].offset, m.insignia[0].offset, 1e-4f));
     ASSERT_EQ(back.insignia[0].faces.size(), 1u);
     EXPECT_EQ(back.insignia[0].faces[0], m.insignia[0].faces[0]);
     // Exporting what came back writes the same file again.
@@ -508,8 +503,8 @@ TEST(cob_export, MoleculeExportReadsBackIntoTheSameModel) {
   ASSERT_EQ(back.get_subobject_count(), 1);
   EXPECT_EQ(back.subobjects[0].name, m.subobjects[0].name);
   expect_same_polygons(m, m.subobjects[0], back, back.subobjects[0]);
-  expect_near(back.header.bbox_min, m.header.bbox_min);
-  expect_near(back.header.bbox_max, m.header.bbox_max);
+  EXPECT_TRUE(vectors_near(back.header.bbox_min, m.header.bbox_min, 1e-4f));
+  EXPECT_TRUE(vectors_near(back.header.bbox_max, m.header.bbox_max, 1e-4f));
   EXPECT_EQ(back.header.detail_levels, m.header.detail_levels);
 }
 

@@ -14,18 +14,13 @@
 #include "cob/point_index.h"
 #include "model/hfg_file.h"
 #include "model/result_messages.h"
+#include "support/geometry_checks.h"
 #include "support/recording_progress.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string corpus = std::string(HFG2_TEST_DATA) + "/corpus/cob/";
-
-void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Writes the scene and imports it.
 struct imported {
@@ -153,12 +148,12 @@ TEST(cob_import, ShieldFacesAreFannedIntoTriangles) {
   ASSERT_EQ(r.model.get_shield_triangle_count(), 2);
   const hfg_shield_triangle& a = r.model.shield_triangles[0];
   const hfg_shield_triangle& b = r.model.shield_triangles[1];
-  expect_near(a.corners[0], {0, 0, 0});
-  expect_near(a.corners[1], {1, 0, 0});
-  expect_near(a.corners[2], {1, 1, 0});
-  expect_near(b.corners[1], {1, 1, 0});
-  expect_near(b.corners[2], {0, 1, 0});
-  expect_near(a.face_normal, normalize(triangle_normal(a.corners[0], a.corners[1], a.corners[2])));
+  EXPECT_TRUE(vectors_near(a.corners[0], {0, 0, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(a.corners[1], {1, 0, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(a.corners[2], {1, 1, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(b.corners[1], {1, 1, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(b.corners[2], {0, 1, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(a.face_normal, normalize(triangle_normal(a.corners[0], a.corners[1], a.corners[2])), 1e-4f));
   // The shield's material left with its group: only the hull's texture is listed.
   EXPECT_EQ(r.model.textures, std::vector<std::string>{"hull"});
   EXPECT_EQ(r.model.get_subobject_count(), 1);
@@ -182,14 +177,14 @@ TEST(cob_import, InsigniaGroupsBecomeOneRecordEach) {
   const hfg_insig& a = r.model.insignia[0];
   EXPECT_EQ(a.lod, 0);
   EXPECT_EQ(a.faces.size(), 2u);  // both polymodels' faces, once
-  expect_near(a.offset, {0, 5, 0});
+  EXPECT_TRUE(vectors_near(a.offset, {0, 5, 0}, 1e-4f));
   const hfg_insig& b = r.model.insignia[1];
   EXPECT_EQ(b.lod, 1);
   ASSERT_EQ(b.faces.size(), 1u);
   // uv of corner 1 is (0.1, 0.5): u * 2 - 0, (1 - 0.5) * 1 + 0.25
   EXPECT_FLOAT_EQ(b.faces[0].u[1], 0.2f);
   EXPECT_FLOAT_EQ(b.faces[0].v[1], 0.75f);
-  expect_near(b.faces[0].point[1], {1, 0, 0});
+  EXPECT_TRUE(vectors_near(b.faces[0].point[1], {1, 0, 0}, 1e-4f));
   EXPECT_EQ(r.model.textures, std::vector<std::string>{"hull"});
 }
 
@@ -256,18 +251,18 @@ TEST(cob_import, TextureNamesAndUntexturedFaces) {
   EXPECT_EQ(polys[3].texture, -1);
   // Without a material the corners keep a zero normal and no smoothing.
   EXPECT_EQ(polys[3].verts[0].smoothing, -1.0f);
-  expect_near(polys[3].verts[0].normal, {0, 0, 0});
+  EXPECT_TRUE(vectors_near(polys[3].verts[0].normal, {0, 0, 0}, 1e-4f));
   // With a smooth material, 360 degrees.
   EXPECT_EQ(polys[0].verts[0].smoothing, 360.0f);
 }
 
 TEST(cob_import, ScaleAndMatrixMapping) {
   float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  expect_near(cob_transform_point({0.3f, 0.1f, 0.2f}, identity, 10), {1, 2, 3});
-  expect_near(model_to_cob({1, 2, 3}, 10), {0.3f, 0.1f, 0.2f});
+  EXPECT_TRUE(vectors_near(cob_transform_point({0.3f, 0.1f, 0.2f}, identity, 10), {1, 2, 3}, 1e-4f));
+  EXPECT_TRUE(vectors_near(model_to_cob({1, 2, 3}, 10), {0.3f, 0.1f, 0.2f}, 1e-4f));
   float moved[12] = {2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 5};
   // COB (1, 1, 1) -> (3, 1, 6) -> model (1, 6, 3)
-  expect_near(cob_transform_point({1, 1, 1}, moved, 1), {1, 6, 3});
+  EXPECT_TRUE(vectors_near(cob_transform_point({1, 1, 1}, moved, 1), {1, 6, 3}, 1e-4f));
 }
 
 TEST(cob_import, HierarchyDetailLevelsAndDebris) {
@@ -301,11 +296,11 @@ TEST(cob_import, HierarchyDetailLevelsAndDebris) {
   EXPECT_EQ(s[2].movement_axis, 2);  // y
   EXPECT_EQ(s[0].movement_type, 0);
   EXPECT_EQ(s[0].movement_axis, 0);  // none
-  expect_near(s[2].offset, {0, 0.5f, 0});
+  EXPECT_TRUE(vectors_near(s[2].offset, {0, 0.5f, 0}, 1e-4f));
   EXPECT_EQ(s[3].parent, -1);
-  expect_near(s[3].offset, {0, 0, 1});
+  EXPECT_TRUE(vectors_near(s[3].offset, {0, 0, 1}, 1e-4f));
   EXPECT_EQ(s[4].parent, -1);
-  expect_near(s[4].offset, {0, 0, 0});
+  EXPECT_TRUE(vectors_near(s[4].offset, {0, 0, 0}, 1e-4f));
   EXPECT_EQ(s[5].parent, -1);
   EXPECT_EQ(s[6].parent, -1);
   EXPECT_EQ(r.model.header.detail_levels, (std::vector<int>{0, 4, 5, 6}));
@@ -336,7 +331,7 @@ TEST(cob_import, ParentsLaterInTheFileSelfParentsAndCycles) {
   const std::vector<hfg_sobj>& s = r.model.subobjects;
   ASSERT_EQ(s.size(), 6u);
   EXPECT_EQ(s[0].parent, 3);
-  expect_near(s[0].offset, {0.5f, 0, 0});
+  EXPECT_TRUE(vectors_near(s[0].offset, {0.5f, 0, 0}, 1e-4f));
   EXPECT_EQ(s[2].parent, -1);
   EXPECT_EQ(s[4].parent, -1);  // the cycle is broken at its first group
   EXPECT_EQ(s[5].parent, 4);
@@ -358,11 +353,11 @@ TEST(cob_import, PivotLights) {
   imported r;
   import_scene(f, r);
   ASSERT_EQ(r.code, 0);
-  expect_near(r.model.subobjects[0].geometric_center, {5, 5, 5});
-  expect_near(r.model.subobjects[1].geometric_center, {0, 0, 2});
-  expect_near(r.model.subobjects[2].geometric_center, {3, 0, 0});
+  EXPECT_TRUE(vectors_near(r.model.subobjects[0].geometric_center, {5, 5, 5}, 1e-4f));
+  EXPECT_TRUE(vectors_near(r.model.subobjects[1].geometric_center, {0, 0, 2}, 1e-4f));
+  EXPECT_TRUE(vectors_near(r.model.subobjects[2].geometric_center, {3, 0, 0}, 1e-4f));
   // Corner points are relative to the pivot: COB (0, 1, 0) is model (1, 0, 0).
-  expect_near(r.model.subobjects[1].polygons[0].verts[1].point, {1, 0, -2});
+  EXPECT_TRUE(vectors_near(r.model.subobjects[1].polygons[0].verts[1].point, {1, 0, -2}, 1e-4f));
 }
 
 TEST(cob_import, SmoothingFromMaterials) {
@@ -386,12 +381,12 @@ TEST(cob_import, SmoothingFromMaterials) {
   const hfg_polygon& b = smooth.polygons[1];
   EXPECT_EQ(a.verts[0].smoothing, 200.0f);
   // Corner 0 lies on both faces: the mean of the two face normals.
-  expect_near(a.verts[0].normal, (a.normal + b.normal) / 2);
+  EXPECT_TRUE(vectors_near(a.verts[0].normal, (a.normal + b.normal) / 2, 1e-4f));
   // Corner 2 lies on face a only.
-  expect_near(a.verts[2].normal, a.normal);
+  EXPECT_TRUE(vectors_near(a.verts[2].normal, a.normal, 1e-4f));
   const hfg_sobj& flat = r.model.subobjects[1];
   EXPECT_EQ(flat.polygons[0].verts[0].smoothing, -1.0f);
-  expect_near(flat.polygons[0].verts[0].normal, flat.polygons[0].normal);
+  EXPECT_TRUE(vectors_near(flat.polygons[0].verts[0].normal, flat.polygons[0].normal, 1e-4f));
 }
 
 TEST(cob_import, MarkerLights) {
@@ -408,8 +403,8 @@ TEST(cob_import, MarkerLights) {
   EXPECT_TRUE(r.model.thrusters[0].points.empty());
   EXPECT_EQ(r.model.thrusters[1].properties, "$engine_subsystem=$engine02");
   ASSERT_EQ(r.model.thrusters[1].points.size(), 1u);
-  expect_near(r.model.thrusters[1].points[0].position, {2, 3, 1});
-  expect_near(r.model.thrusters[1].points[0].normal, {0, 0, -1});
+  EXPECT_TRUE(vectors_near(r.model.thrusters[1].points[0].position, {2, 3, 1}, 1e-4f));
+  EXPECT_TRUE(vectors_near(r.model.thrusters[1].points[0].normal, {0, 0, -1}, 1e-4f));
   EXPECT_EQ(r.model.thrusters[1].points[0].radius, 20);
   ASSERT_EQ(r.model.get_special_count(), 1);
   EXPECT_EQ(r.model.specials[0].name, "$engine");
@@ -418,8 +413,8 @@ TEST(cob_import, MarkerLights) {
   ASSERT_EQ(r.model.get_path_count(), 1);
   EXPECT_EQ(r.model.paths[0].name, "$path01");
   ASSERT_EQ(r.model.paths[0].verts.size(), 2u);
-  expect_near(r.model.paths[0].verts[0].position, {0, 1, 0});
-  expect_near(r.model.paths[0].verts[1].position, {0, 2, 0});
+  EXPECT_TRUE(vectors_near(r.model.paths[0].verts[0].position, {0, 1, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(r.model.paths[0].verts[1].position, {0, 2, 0}, 1e-4f));
   EXPECT_EQ(r.model.paths[0].verts[1].radius, 1.0f);
 }
 
@@ -441,9 +436,9 @@ TEST(cob_import, TurretNamingAndFirePoints) {
   EXPECT_EQ(t.arm_subobject, 2);
   ASSERT_EQ(t.fire_points.size(), 2u);
   // Relative to the arm, which the export writes them against.
-  expect_near(t.fire_points[0], {0, 1, 0});
-  expect_near(t.fire_points[1], {0, 2, 0});
-  expect_near(t.normal, {0, 1, 0});
+  EXPECT_TRUE(vectors_near(t.fire_points[0], {0, 1, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(t.fire_points[1], {0, 2, 0}, 1e-4f));
+  EXPECT_TRUE(vectors_near(t.normal, {0, 1, 0}, 1e-4f));
   // "turret2arm" does not contain turret02.
   EXPECT_EQ(r.model.turrets[1].base_subobject, -1);
   EXPECT_EQ(r.model.turrets[2].base_subobject, 4);
@@ -474,7 +469,7 @@ TEST(cob_import, HugeNumbersInNamesAreBounded) {
   ASSERT_EQ(r.model.get_path_count(), 2);
   EXPECT_TRUE(r.model.paths[0].verts.empty());
   ASSERT_EQ(r.model.paths[1].verts.size(), 2u);
-  expect_near(r.model.paths[1].verts[0].position, {0, 4, 0});
+  EXPECT_TRUE(vectors_near(r.model.paths[1].verts[0].position, {0, 4, 0}, 1e-4f));
   EXPECT_FALSE(r.warnings.items().empty());
 }
 
@@ -507,8 +502,8 @@ TEST(cob_import, HeaderBoxUsesEachSubobjectsPosition) {
   imported r;
   import_scene(f, r);
   ASSERT_EQ(r.code, 0);
-  expect_near(r.model.header.bbox_max, {1, 1, 10});
-  expect_near(r.model.header.bbox_min, {0, 0, 0});
+  EXPECT_TRUE(vectors_near(r.model.header.bbox_max, {1, 1, 10}, 1e-4f));
+  EXPECT_TRUE(vectors_near(r.model.header.bbox_min, {0, 0, 0}, 1e-4f));
   EXPECT_NEAR(r.model.header.mass, 10, 1e-4);
 }
 
@@ -683,7 +678,7 @@ TEST(cob_point_lookup, SmoothingGivesWhatTheScanGives) {
   cob_smooth_polygons(polys);
   for (std::size_t p = 0; p < polys.size(); ++p)
     for (std::size_t c = 0; c < polys[p].verts.size(); ++c) {
-      expect_near(polys[p].verts[c].normal, expected[p].verts[c].normal, 1e-5f);
+      EXPECT_TRUE(vectors_near(polys[p].verts[c].normal, expected[p].verts[c].normal, 1e-5f));
     }
 }
 
@@ -741,7 +736,8 @@ TEST(cob_import, ManyFacesAtOnePointStayFast) {
   import_scene(f, r);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   ASSERT_EQ(r.code, 0);
-  expect_near(r.model.subobjects[0].polygons[5].verts[0].normal, r.model.subobjects[0].polygons[5].normal);
+  EXPECT_TRUE(
+      vectors_near(r.model.subobjects[0].polygons[5].verts[0].normal, r.model.subobjects[0].polygons[5].normal, 1e-4f));
 }
 
 }  // namespace

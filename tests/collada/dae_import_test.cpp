@@ -6,14 +6,9 @@
 #include "model/dae_result.h"
 #include "collada/dae_text.h"
 #include "dae_test_util.h"
+#include "support/geometry_checks.h"
 
 namespace {
-
-void expect_near(const vector3d& a, const vector3d& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 struct axis_case {
   const char* name;
@@ -31,7 +26,7 @@ TEST_P(DaeAxes, DocumentPointConvertsByUpAxis) {
   ASSERT_EQ(r.model.get_subobject_count(), 1);
   ASSERT_EQ(r.model.subobjects[0].polygons.size(), 1u);
   // The document's first corner lands in the last slot.
-  expect_near(r.model.subobjects[0].polygons[0].verts[2].point, c.corner);
+  EXPECT_TRUE(vectors_near(r.model.subobjects[0].polygons[0].verts[2].point, c.corner, 1e-5f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +44,7 @@ TEST(DaeImport, XUpDirectionsAreNotZero) {
   ASSERT_EQ(r.result, 0);
   ASSERT_EQ(r.model.get_eye_count(), 1);
   // X is up: the model's up direction, as in a Y-up document.
-  expect_near(r.model.eyes[0].normal, make_vector(0, -1, 0));
+  EXPECT_TRUE(vectors_near(r.model.eyes[0].normal, make_vector(0, -1, 0), 1e-5f));
 }
 
 TEST(DaeImport, TrianglesAndPolylistsReverseTheirCorners) {
@@ -67,10 +62,10 @@ TEST(DaeImport, TrianglesAndPolylistsReverseTheirCorners) {
   const hfg_sobj& a = r.model.subobjects[0];
   ASSERT_EQ(a.polygons.size(), 2u);
   // Y_UP: (x, y, z) -> (-x, -y, z); positions 2, 1, 0 and 3, 1, 2 in the slots.
-  expect_near(a.polygons[0].verts[0].point, make_vector(0, -1, 0));
-  expect_near(a.polygons[0].verts[1].point, make_vector(-1, 0, 0));
-  expect_near(a.polygons[0].verts[2].point, make_vector(0, 0, 0));
-  expect_near(a.polygons[1].verts[0].point, make_vector(-1, -1, 0));
+  EXPECT_TRUE(vectors_near(a.polygons[0].verts[0].point, make_vector(0, -1, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(a.polygons[0].verts[1].point, make_vector(-1, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(a.polygons[0].verts[2].point, make_vector(0, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(a.polygons[1].verts[0].point, make_vector(-1, -1, 0), 1e-5f));
   for (const hfg_polygon_vertex& v : a.polygons[0].verts) EXPECT_EQ(v.smoothing, 180);
   // Without normals the face normal comes from the corners and is a unit vector.
   EXPECT_NEAR(magnitude(a.polygons[0].normal), 1.0f, 1e-5f);
@@ -78,8 +73,8 @@ TEST(DaeImport, TrianglesAndPolylistsReverseTheirCorners) {
   ASSERT_EQ(b.polygons.size(), 2u);
   EXPECT_EQ(b.polygons[0].verts.size(), 4u);
   EXPECT_EQ(b.polygons[1].verts.size(), 3u);
-  expect_near(b.polygons[0].verts[3].point, make_vector(0, 0, 0));
-  expect_near(b.polygons[0].verts[0].point, make_vector(0, -1, 0));
+  EXPECT_TRUE(vectors_near(b.polygons[0].verts[3].point, make_vector(0, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(b.polygons[0].verts[0].point, make_vector(0, -1, 0), 1e-5f));
 }
 
 // The check-12 document: subobject at offset (1, 2, 3), one textured triangle.
@@ -118,21 +113,21 @@ TEST(DaeImport, GeometryMaterialsBoundsAndMass) {
   ASSERT_EQ(r.model.get_texture_count(), 1);
   EXPECT_EQ(r.model.textures[0], "hull");
   const hfg_sobj& s = r.model.subobjects[0];
-  expect_near(s.offset, make_vector(1, 2, 3));
+  EXPECT_TRUE(vectors_near(s.offset, make_vector(1, 2, 3), 1e-5f));
   ASSERT_EQ(s.polygons.size(), 1u);
   const hfg_polygon& p = s.polygons[0];
   EXPECT_EQ(p.texture, 0);
-  expect_near(p.verts[0].point, make_vector(1, 0, 0));
-  expect_near(p.verts[1].point, make_vector(0, 1, 0));
-  expect_near(p.verts[2].point, make_vector(0, 0, 1));
+  EXPECT_TRUE(vectors_near(p.verts[0].point, make_vector(1, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(p.verts[1].point, make_vector(0, 1, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(p.verts[2].point, make_vector(0, 0, 1), 1e-5f));
   EXPECT_NEAR(p.verts[0].u, 0, 1e-6);
   EXPECT_NEAR(p.verts[0].v, 0, 1e-6);
   EXPECT_NEAR(p.verts[1].u, 1, 1e-6);
   EXPECT_NEAR(p.verts[2].v, 1, 1e-6);
-  expect_near(p.verts[0].normal, make_vector(0, 0, 1));
+  EXPECT_TRUE(vectors_near(p.verts[0].normal, make_vector(0, 0, 1), 1e-5f));
   EXPECT_EQ(r.model.header.detail_levels, std::vector<int>{0});
-  expect_near(r.model.get_bbox_min(), make_vector(0, 0, 0));
-  expect_near(r.model.get_bbox_max(), make_vector(2, 3, 4));
+  EXPECT_TRUE(vectors_near(r.model.get_bbox_min(), make_vector(0, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(r.model.get_bbox_max(), make_vector(2, 3, 4), 1e-5f));
   EXPECT_NEAR(r.model.get_max_radius(), std::sqrt(21.0f), 1e-4);
   EXPECT_NEAR(r.model.get_mass(), 24, 1e-4);
 }
@@ -181,7 +176,7 @@ TEST(DaeImport, DispatchOrderBanksEyesAndChildren) {
   EXPECT_EQ(r.model.weapon_banks[0].type, 0);
   EXPECT_TRUE(r.model.weapon_banks[0].points.empty());
   ASSERT_EQ(r.model.weapon_banks[1].points.size(), 1u);
-  expect_near(r.model.weapon_banks[1].points[0].point, make_vector(-1, 3, 2));
+  EXPECT_TRUE(vectors_near(r.model.weapon_banks[1].points[0].point, make_vector(-1, 3, 2), 1e-5f));
   EXPECT_EQ(r.model.weapon_banks[2].type, 1);
   bool finalising_gun = false;
   for (const std::string& s : r.steps) finalising_gun |= s == "Finalising gun 0";
@@ -303,7 +298,7 @@ TEST(DaeImport, SpecialsAndMassAndMomentOfInertia) {
   EXPECT_EQ(r.model.specials[0].name, "$engine01");
   EXPECT_EQ(r.model.specials[0].properties, "$special=subsystem");
   EXPECT_NEAR(r.model.specials[0].radius, 2, 1e-6);
-  expect_near(r.model.specials[0].point, make_vector(-1, 3, 2));
+  EXPECT_TRUE(vectors_near(r.model.specials[0].point, make_vector(-1, 3, 2), 1e-5f));
   EXPECT_EQ(r.model.specials[1].name, "$foo");
   EXPECT_EQ(r.model.specials[1].properties, "");
   EXPECT_FLOAT_EQ(r.model.get_mass(), 12.5f);
@@ -355,8 +350,8 @@ TEST(DaeImport, NumbersReadTheSameUnderADecimalCommaLocale) {
                    lib));
   std::setlocale(LC_ALL, keep.c_str());
   ASSERT_EQ(r.result, 0);
-  expect_near(r.model.subobjects[0].offset, make_vector(-0.5f, 0, 0));
-  expect_near(r.model.subobjects[0].polygons[0].verts[0].point, make_vector(0, 2.5f, 0));
+  EXPECT_TRUE(vectors_near(r.model.subobjects[0].offset, make_vector(-0.5f, 0, 0), 1e-5f));
+  EXPECT_TRUE(vectors_near(r.model.subobjects[0].polygons[0].verts[0].point, make_vector(0, 2.5f, 0), 1e-5f));
   EXPECT_FLOAT_EQ(r.model.get_mass(), 2.5f);
 }
 

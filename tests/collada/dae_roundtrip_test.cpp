@@ -9,22 +9,10 @@
 #include <memory>
 
 #include "dae_test_util.h"
+#include "support/geometry_checks.h"
 #include "support/model_fixtures.h"
 
 namespace {
-
-bool near(float a, float b) {
-  float scale = std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
-  return std::fabs(a - b) <= 1e-5f * scale;
-}
-
-#define EXPECT_NEAR_V(a, b)                                                             \
-  do {                                                                                  \
-    vector3d _a = (a), _b = (b);                                                        \
-    EXPECT_TRUE(near(_a.x, _b.x) && near(_a.y, _b.y) && near(_a.z, _b.z))               \
-        << #a << " = (" << _a.x << ", " << _a.y << ", " << _a.z << ") but " << #b << " = (" \
-        << _b.x << ", " << _b.y << ", " << _b.z << ")";                                 \
-  } while (0)
 
 vector3d unit(const vector3d& v) { return safe_normalize(v); }
 
@@ -71,7 +59,7 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   std::vector<float> ma(9), mb(9);
   a.get_moment_of_inertia(ma);
   b.get_moment_of_inertia(mb);
-  for (int i = 0; i < 9; ++i) EXPECT_TRUE(near(ma[i], mb[i])) << i;
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(floats_near_relative(ma[i], mb[i], 1e-5f)) << i;
   EXPECT_EQ(b.header.detail_levels, a.header.detail_levels);
   EXPECT_EQ(b.header.debris, a.header.debris);
 
@@ -83,7 +71,7 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
     SCOPED_TRACE(x.name);
     EXPECT_EQ(y.name, x.name);
     EXPECT_EQ(y.parent, x.parent);
-    EXPECT_NEAR_V(y.offset, x.offset);
+    EXPECT_TRUE(vectors_near_relative(y.offset, x.offset, 1e-5f));
     EXPECT_EQ(y.movement_type, x.movement_type);
     EXPECT_EQ(y.movement_axis, x.movement_axis);
     // A turret's base gains the turret's name line on the way back.
@@ -101,13 +89,13 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
       } else {
         EXPECT_EQ(q.texture, -1);
       }
-      EXPECT_NEAR_V(q.normal, unit(p.normal));
+      EXPECT_TRUE(vectors_near_relative(q.normal, unit(p.normal), 1e-5f));
       ASSERT_EQ(q.verts.size(), p.verts.size());
       for (size_t c = 0; c < p.verts.size(); ++c) {
-        EXPECT_NEAR_V(q.verts[c].point, p.verts[c].point);
-        EXPECT_NEAR_V(q.verts[c].normal, p.verts[c].normal);
-        EXPECT_TRUE(near(q.verts[c].u, p.verts[c].u));
-        EXPECT_TRUE(near(q.verts[c].v, p.verts[c].v));
+        EXPECT_TRUE(vectors_near_relative(q.verts[c].point, p.verts[c].point, 1e-5f));
+        EXPECT_TRUE(vectors_near_relative(q.verts[c].normal, p.verts[c].normal, 1e-5f));
+        EXPECT_TRUE(floats_near_relative(q.verts[c].u, p.verts[c].u, 1e-5f));
+        EXPECT_TRUE(floats_near_relative(q.verts[c].v, p.verts[c].v, 1e-5f));
       }
     }
   }
@@ -116,8 +104,8 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   for (int i = 0; i < a.get_special_count(); ++i) {
     EXPECT_EQ(b.specials[i].name, a.specials[i].name);
     EXPECT_EQ(b.specials[i].properties, a.specials[i].properties);
-    EXPECT_NEAR_V(b.specials[i].point, a.specials[i].point);
-    EXPECT_TRUE(near(b.specials[i].radius, a.specials[i].radius));
+    EXPECT_TRUE(vectors_near_relative(b.specials[i].point, a.specials[i].point, 1e-5f));
+    EXPECT_TRUE(floats_near_relative(b.specials[i].radius, a.specials[i].radius, 1e-5f));
   }
 
   ASSERT_EQ(b.get_weapon_bank_count(), a.get_weapon_bank_count());
@@ -125,8 +113,9 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
     EXPECT_EQ(b.weapon_banks[i].type, a.weapon_banks[i].type);
     ASSERT_EQ(b.weapon_banks[i].points.size(), a.weapon_banks[i].points.size());
     for (size_t k = 0; k < a.weapon_banks[i].points.size(); ++k) {
-      EXPECT_NEAR_V(b.weapon_banks[i].points[k].point, a.weapon_banks[i].points[k].point);
-      EXPECT_NEAR_V(b.weapon_banks[i].points[k].normal, unit(a.weapon_banks[i].points[k].normal));
+      EXPECT_TRUE(vectors_near_relative(b.weapon_banks[i].points[k].point, a.weapon_banks[i].points[k].point, 1e-5f));
+      EXPECT_TRUE(
+          vectors_near_relative(b.weapon_banks[i].points[k].normal, unit(a.weapon_banks[i].points[k].normal), 1e-5f));
     }
   }
 
@@ -134,10 +123,10 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   for (int i = 0; i < a.get_turret_count(); ++i) {
     EXPECT_EQ(b.turrets[i].base_subobject, a.turrets[i].base_subobject);
     EXPECT_EQ(b.turrets[i].arm_subobject, a.turrets[i].arm_subobject);
-    EXPECT_NEAR_V(b.turrets[i].normal, unit(a.turrets[i].normal));
+    EXPECT_TRUE(vectors_near_relative(b.turrets[i].normal, unit(a.turrets[i].normal), 1e-5f));
     ASSERT_EQ(b.turrets[i].fire_points.size(), a.turrets[i].fire_points.size());
     for (size_t k = 0; k < a.turrets[i].fire_points.size(); ++k)
-      EXPECT_NEAR_V(b.turrets[i].fire_points[k], a.turrets[i].fire_points[k]);
+      EXPECT_TRUE(vectors_near_relative(b.turrets[i].fire_points[k], a.turrets[i].fire_points[k], 1e-5f));
   }
 
   ASSERT_EQ(b.get_dock_count(), a.get_dock_count());
@@ -145,8 +134,8 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   EXPECT_EQ(b.docks[0].paths, a.docks[0].paths);
   ASSERT_EQ(b.docks[0].points.size(), a.docks[0].points.size());
   for (size_t k = 0; k < a.docks[0].points.size(); ++k) {
-    EXPECT_NEAR_V(b.docks[0].points[k].point, a.docks[0].points[k].point);
-    EXPECT_NEAR_V(b.docks[0].points[k].normal, unit(a.docks[0].points[k].normal));
+    EXPECT_TRUE(vectors_near_relative(b.docks[0].points[k].point, a.docks[0].points[k].point, 1e-5f));
+    EXPECT_TRUE(vectors_near_relative(b.docks[0].points[k].normal, unit(a.docks[0].points[k].normal), 1e-5f));
   }
 
   ASSERT_EQ(b.get_thruster_count(), a.get_thruster_count());
@@ -154,9 +143,9 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   EXPECT_EQ(b.thrusters[0].properties, "$engine_subsystem=$engine01");
   ASSERT_EQ(b.thrusters[0].points.size(), a.thrusters[0].points.size());
   for (size_t k = 0; k < a.thrusters[0].points.size(); ++k) {
-    EXPECT_NEAR_V(b.thrusters[0].points[k].position, a.thrusters[0].points[k].position);
-    EXPECT_NEAR_V(b.thrusters[0].points[k].normal, unit(a.thrusters[0].points[k].normal));
-    EXPECT_TRUE(near(b.thrusters[0].points[k].radius, a.thrusters[0].points[k].radius));
+    EXPECT_TRUE(vectors_near_relative(b.thrusters[0].points[k].position, a.thrusters[0].points[k].position, 1e-5f));
+    EXPECT_TRUE(vectors_near_relative(b.thrusters[0].points[k].normal, unit(a.thrusters[0].points[k].normal), 1e-5f));
+    EXPECT_TRUE(floats_near_relative(b.thrusters[0].points[k].radius, a.thrusters[0].points[k].radius, 1e-5f));
   }
 
   ASSERT_EQ(b.get_glow_bank_count(), a.get_glow_bank_count());
@@ -170,8 +159,8 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
   EXPECT_EQ(gb.lod, ga.lod);
   EXPECT_EQ(gb.parent_subobject, ga.parent_subobject);
   ASSERT_EQ(gb.points.size(), ga.points.size());
-  EXPECT_NEAR_V(gb.points[0].position, ga.points[0].position);
-  EXPECT_TRUE(near(gb.points[0].radius, ga.points[0].radius));
+  EXPECT_TRUE(vectors_near_relative(gb.points[0].position, ga.points[0].position, 1e-5f));
+  EXPECT_TRUE(floats_near_relative(gb.points[0].radius, ga.points[0].radius, 1e-5f));
 
   ASSERT_EQ(b.get_path_count(), a.get_path_count());
   for (int i = 0; i < a.get_path_count(); ++i) {
@@ -179,35 +168,36 @@ TEST_P(DaeRoundTrip, EveryCarriedFieldComesBack) {
     EXPECT_EQ(b.paths[i].parent, a.paths[i].parent);
     ASSERT_EQ(b.paths[i].verts.size(), a.paths[i].verts.size());
     for (size_t k = 0; k < a.paths[i].verts.size(); ++k) {
-      EXPECT_NEAR_V(b.paths[i].verts[k].position, a.paths[i].verts[k].position);
-      EXPECT_TRUE(near(b.paths[i].verts[k].radius, a.paths[i].verts[k].radius));
+      EXPECT_TRUE(vectors_near_relative(b.paths[i].verts[k].position, a.paths[i].verts[k].position, 1e-5f));
+      EXPECT_TRUE(floats_near_relative(b.paths[i].verts[k].radius, a.paths[i].verts[k].radius, 1e-5f));
     }
   }
 
   ASSERT_EQ(b.get_shield_triangle_count(), a.get_shield_triangle_count());
   for (int i = 0; i < a.get_shield_triangle_count(); ++i) {
-    EXPECT_NEAR_V(b.shield_triangles[i].face_normal, a.shield_triangles[i].face_normal);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR_V(b.shield_triangles[i].corners[c], a.shield_triangles[i].corners[c]);
+    EXPECT_TRUE(vectors_near_relative(b.shield_triangles[i].face_normal, a.shield_triangles[i].face_normal, 1e-5f));
+    for (int c = 0; c < 3; ++c)
+      EXPECT_TRUE(vectors_near_relative(b.shield_triangles[i].corners[c], a.shield_triangles[i].corners[c], 1e-5f));
   }
 
   ASSERT_EQ(b.get_insignia_count(), a.get_insignia_count());
   for (int i = 0; i < a.get_insignia_count(); ++i) {
     EXPECT_EQ(b.insignia[i].lod, a.insignia[i].lod);
-    EXPECT_NEAR_V(b.insignia[i].offset, a.insignia[i].offset);
+    EXPECT_TRUE(vectors_near_relative(b.insignia[i].offset, a.insignia[i].offset, 1e-5f));
     ASSERT_EQ(b.insignia[i].faces.size(), a.insignia[i].faces.size());
     for (size_t f = 0; f < a.insignia[i].faces.size(); ++f)
       for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR_V(b.insignia[i].faces[f].point[c], a.insignia[i].faces[f].point[c]);
-        EXPECT_TRUE(near(b.insignia[i].faces[f].u[c], a.insignia[i].faces[f].u[c]));
-        EXPECT_TRUE(near(b.insignia[i].faces[f].v[c], a.insignia[i].faces[f].v[c]));
+        EXPECT_TRUE(vectors_near_relative(b.insignia[i].faces[f].point[c], a.insignia[i].faces[f].point[c], 1e-5f));
+        EXPECT_TRUE(floats_near_relative(b.insignia[i].faces[f].u[c], a.insignia[i].faces[f].u[c], 1e-5f));
+        EXPECT_TRUE(floats_near_relative(b.insignia[i].faces[f].v[c], a.insignia[i].faces[f].v[c], 1e-5f));
       }
   }
 
   ASSERT_EQ(b.get_eye_count(), a.get_eye_count());
   for (int i = 0; i < a.get_eye_count(); ++i) {
     EXPECT_EQ(b.eyes[i].parent_subobject, a.eyes[i].parent_subobject);
-    EXPECT_NEAR_V(b.eyes[i].offset, a.eyes[i].offset);
-    EXPECT_NEAR_V(b.eyes[i].normal, unit(a.eyes[i].normal));
+    EXPECT_TRUE(vectors_near_relative(b.eyes[i].offset, a.eyes[i].offset, 1e-5f));
+    EXPECT_TRUE(vectors_near_relative(b.eyes[i].normal, unit(a.eyes[i].normal), 1e-5f));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editors/value_array_ctrls.h"
+#include "support/editor_frame_test.h"
 #include "support/event_recorder.h"
 #include "support/gui/gui_harness.h"
 
@@ -21,28 +22,18 @@ namespace {
 
 const wxString no_caption = wxGetTranslation(wxString());
 
-// A shown frame with a panel that logs every framework event reaching it.
-class list_test : public ::testing::Test {
+// The shared control fixture with room for the lists, shown on demand.
+class list_test : public editor_frame_test {
  protected:
   void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "lists", wxDefaultPosition, wxSize(500, 700));
-    parent = new wxPanel(frame);
-    log = std::make_unique<event_recorder>(*parent);
-  }
-  void TearDown() override {
-    log.reset();
-    frame->Destroy();
-    gui_test::pump(10);
+    editor_frame_test::SetUp();
+    frame->SetSize(wxSize(500, 700));
   }
   void show() {
     frame->Show();
     ASSERT_TRUE(gui_test::pump_until([&] { return frame->IsShownOnScreen(); }));
     gui_test::pump(100);
   }
-
-  wxFrame* frame = nullptr;
-  wxPanel* parent = nullptr;
-  std::unique_ptr<event_recorder> log;
 };
 
 template <class List>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/polygon_filter.h"
+#include "support/geometry_checks.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ hfg_polygon polygon_of(const std::vector<vector3d>& points, int texture = 3) {
     p.verts.push_back(v);
   }
   return p;
-}
-
-std::vector<vector3d> points_of(const hfg_polygon& p) {
-  std::vector<vector3d> out;
-  for (const hfg_polygon_vertex& v : p.verts) out.push_back(v.point);
-  return out;
 }
 
 // Signed area in the x-y plane, positive counter-clockwise.
@@ -82,10 +77,8 @@ TEST(PolygonFilter, LShapeIsSplitFromItsConcaveCorner) {
       polygon_of({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}})};
   EXPECT_EQ(filter_geometry(list), 0);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(points_of(list[0]),
-            (std::vector<vector3d>{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}));
-  EXPECT_EQ(points_of(list[1]),
-            (std::vector<vector3d>{{0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}));
+  EXPECT_EQ(corner_points(list[0]), (std::vector<vector3d>{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}));
+  EXPECT_EQ(corner_points(list[1]), (std::vector<vector3d>{{0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}));
   // Corners keep their own texture coordinates; the pieces keep the texture.
   EXPECT_EQ(list[1].verts[1].u, 3.0f);
   EXPECT_EQ(list[0].texture, 3);
@@ -96,13 +89,13 @@ TEST(PolygonFilter, LShapeIsSplitFromItsConcaveCorner) {
 TEST(PolygonFilter, TwentyFourCornersAreHalved) {
   std::vector<hfg_polygon> list = {polygon_of(regular(24))};
   list[0].normal = {0, 0, 0};  // recomputed for both pieces
-  const std::vector<vector3d> all = points_of(list[0]);
+  const std::vector<vector3d> all = corner_points(list[0]);
   EXPECT_EQ(filter_geometry(list), 0);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(points_of(list[0]), std::vector<vector3d>(all.begin(), all.begin() + 13));
+  EXPECT_EQ(corner_points(list[0]), std::vector<vector3d>(all.begin(), all.begin() + 13));
   std::vector<vector3d> second = {all[0]};
   second.insert(second.end(), all.begin() + 12, all.end());
-  EXPECT_EQ(points_of(list[1]), second);
+  EXPECT_EQ(corner_points(list[1]), second);
   EXPECT_EQ(list[0].normal, (vector3d{0, 0, -1}));
   EXPECT_EQ(list[1].normal, (vector3d{0, 0, -1}));
 }

@@ -10,16 +10,11 @@
 
 #include "model/hfg_file.h"
 #include "model/text.h"
+#include "support/geometry_checks.h"
 
 namespace {
 
 using tolvar::matrix;
-
-void expect_near(const vector3d& a, const vector3d& b, float tol, const std::string& what) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
 
 hfg_polygon triangle(vector3d a, vector3d b, vector3d c, vector3d n) {
   hfg_polygon p;
@@ -71,17 +66,17 @@ TEST(ModelTransform, WorkedExampleRotationAndTranslation) {
   hfg_file m = worked_example();
   m.transform(matrix::rotation_x_degrees(90), {0, 0, 5});
   const hfg_polygon& r = m.subobjects[0].polygons[0];
-  expect_near(r.verts[0].point, {0, 0, 4}, 1e-6f, "root corner 0");
-  expect_near(r.verts[1].point, {1, 0, 5}, 1e-6f, "root corner 1");
-  expect_near(r.verts[2].point, {0, 0, 5}, 1e-6f, "root corner 2");
-  expect_near(r.normal, {0, 1, 0}, 1e-6f, "root face normal");
-  expect_near(m.subobjects[1].offset, {1, 0, 5}, 1e-6f, "child offset");
-  expect_near(m.subobjects[1].polygons[0].verts[0].point, {0, 0, -1}, 1e-6f, "child corner");
-  expect_near(m.eyes[0].offset, {0, 0, -1}, 1e-6f, "eye offset");
-  expect_near(m.eyes[0].normal, {0, 0, -1}, 1e-6f, "eye normal");
-  expect_near(m.paths[0].verts[0].position, {1, 0, 4}, 1e-5f, "path vertex");
+  EXPECT_TRUE(vectors_near(r.verts[0].point, {0, 0, 4}, 1e-6f)) << "root corner 0";
+  EXPECT_TRUE(vectors_near(r.verts[1].point, {1, 0, 5}, 1e-6f)) << "root corner 1";
+  EXPECT_TRUE(vectors_near(r.verts[2].point, {0, 0, 5}, 1e-6f)) << "root corner 2";
+  EXPECT_TRUE(vectors_near(r.normal, {0, 1, 0}, 1e-6f)) << "root face normal";
+  EXPECT_TRUE(vectors_near(m.subobjects[1].offset, {1, 0, 5}, 1e-6f)) << "child offset";
+  EXPECT_TRUE(vectors_near(m.subobjects[1].polygons[0].verts[0].point, {0, 0, -1}, 1e-6f)) << "child corner";
+  EXPECT_TRUE(vectors_near(m.eyes[0].offset, {0, 0, -1}, 1e-6f)) << "eye offset";
+  EXPECT_TRUE(vectors_near(m.eyes[0].normal, {0, 0, -1}, 1e-6f)) << "eye normal";
+  EXPECT_TRUE(vectors_near(m.paths[0].verts[0].position, {1, 0, 4}, 1e-5f)) << "path vertex";
   EXPECT_FLOAT_EQ(m.paths[0].verts[0].radius, 1);
-  expect_near(m.header.mass_center, {0, 0, 4}, 1e-6f, "centre of mass");
+  EXPECT_TRUE(vectors_near(m.header.mass_center, {0, 0, 4}, 1e-6f)) << "centre of mass";
   EXPECT_FLOAT_EQ(m.header.mass, 10);
 }
 
@@ -106,20 +101,20 @@ TEST(ModelTransform, MirrorReversesCornersKeepingTheirTextureCoordinates) {
   m.transform(matrix(-1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 0});
   const hfg_polygon& r = m.subobjects[0].polygons[0];
   // Corners (0,1,0), (1,0,0), (0,0,0) mirrored and reversed.
-  expect_near(r.verts[0].point, {0, 0, 0}, 1e-6f, "c0");
-  expect_near(r.verts[1].point, {-1, 0, 0}, 1e-6f, "c1");
-  expect_near(r.verts[2].point, {0, 1, 0}, 1e-6f, "c2");
+  EXPECT_TRUE(vectors_near(r.verts[0].point, {0, 0, 0}, 1e-6f)) << "c0";
+  EXPECT_TRUE(vectors_near(r.verts[1].point, {-1, 0, 0}, 1e-6f)) << "c1";
+  EXPECT_TRUE(vectors_near(r.verts[2].point, {0, 1, 0}, 1e-6f)) << "c2";
   EXPECT_FLOAT_EQ(r.verts[0].u, 0.2f);
   EXPECT_FLOAT_EQ(r.verts[0].smoothing, 2.0f);
   EXPECT_FLOAT_EQ(r.verts[2].v, 0.0f);
   // Normals are the mirrored normals, not negated.
-  expect_near(r.normal, {0, 0, 1}, 1e-6f, "face normal");
+  EXPECT_TRUE(vectors_near(r.normal, {0, 0, 1}, 1e-6f)) << "face normal";
 
   const hfg_shield_triangle& st = m.shield_triangles[0];
-  expect_near(st.corners[0], {0, 0, 0}, 1e-6f, "shield c0");
-  expect_near(st.corners[2], {-1, 0, 0}, 1e-6f, "shield c2");
+  EXPECT_TRUE(vectors_near(st.corners[0], {0, 0, 0}, 1e-6f)) << "shield c0";
+  EXPECT_TRUE(vectors_near(st.corners[2], {-1, 0, 0}, 1e-6f)) << "shield c2";
   const hfg_insig_face& ff = m.insignia[0].faces[0];
-  expect_near(ff.point[0], {-2, 0, 0}, 1e-6f, "insignia c0");
+  EXPECT_TRUE(vectors_near(ff.point[0], {-2, 0, 0}, 1e-6f)) << "insignia c0";
   EXPECT_FLOAT_EQ(ff.u[0], 2.1f);
   EXPECT_FLOAT_EQ(ff.v[0], 2.5f);
 }
@@ -317,8 +312,8 @@ hfg_file every_record() {
 
 // Every point of the model in absolute model coordinates (without the
 // autocentre, which the transform leaves alone), in a fixed order.
-std::vector<vector3d> absolute_points(const hfg_file& m) {
-  std::vector<vector3d> out;
+point_list absolute_points(const hfg_file& m) {
+  point_list out;
   auto sobj_origin = [&](int i) {
     if (!m.valid_subobject(i)) return vector3d{0, 0, 0};
     return m.get_subobject_offset(i) - m.autocentre;
@@ -334,19 +329,8 @@ std::vector<vector3d> absolute_points(const hfg_file& m) {
     for (const vector3d& p : t.fire_points) out.push_back(sobj_origin(owner) + p);
   }
   for (const hfg_eye_pos& e : m.eyes) out.push_back(sobj_origin(e.parent_subobject) + e.offset);
-  for (const hfg_slot& b : m.weapon_banks)
-    for (const hfg_hardpoint& h : b.points) out.push_back(h.point);
-  for (const hfg_special& s : m.specials) out.push_back(s.point);
-  for (const hfg_path& p : m.paths)
-    for (const hfg_pvert& v : p.verts) out.push_back(v.position);
-  for (const hfg_dock_point& d : m.docks)
-    for (const hfg_hardpoint& h : d.points) out.push_back(h.point);
-  for (const hfg_thruster& t : m.thrusters)
-    for (const hfg_thrust_glow& g : t.points) out.push_back(g.position);
-  for (const hfg_glow_array& g : m.glow_banks)
-    for (const hfg_thrust_glow& p : g.points) out.push_back(p.position);
-  for (const hfg_shield_triangle& s : m.shield_triangles)
-    for (const vector3d& c : s.corners) out.push_back(c);
+  append_points(out, {bank_points(m), special_points(m), path_points(m), dock_points(m), thruster_points(m),
+                      glow_points(m), shield_points(m)});
   for (const hfg_insig& in : m.insignia) {
     out.push_back(in.offset);
     for (const hfg_insig_face& f : in.faces)
@@ -354,28 +338,6 @@ std::vector<vector3d> absolute_points(const hfg_file& m) {
     out.push_back(in.generator.position);
   }
   out.push_back(m.header.mass_center);
-  return out;
-}
-
-// Every surface normal, in a fixed order.
-std::vector<vector3d> normals(const hfg_file& m) {
-  std::vector<vector3d> out;
-  for (const hfg_sobj& s : m.subobjects)
-    for (const hfg_polygon& p : s.polygons) {
-      out.push_back(p.normal);
-      for (const hfg_polygon_vertex& v : p.verts) out.push_back(v.normal);
-    }
-  for (const hfg_turret& t : m.turrets) out.push_back(t.normal);
-  for (const hfg_eye_pos& e : m.eyes) out.push_back(e.normal);
-  for (const hfg_slot& b : m.weapon_banks)
-    for (const hfg_hardpoint& h : b.points) out.push_back(h.normal);
-  for (const hfg_dock_point& d : m.docks)
-    for (const hfg_hardpoint& h : d.points) out.push_back(h.normal);
-  for (const hfg_thruster& t : m.thrusters)
-    for (const hfg_thrust_glow& g : t.points) out.push_back(g.normal);
-  for (const hfg_glow_array& g : m.glow_banks)
-    for (const hfg_thrust_glow& p : g.points) out.push_back(p.normal);
-  for (const hfg_shield_triangle& s : m.shield_triangles) out.push_back(s.face_normal);
   return out;
 }
 
@@ -418,13 +380,12 @@ TEST_P(ModelTransformMatrices, MovesEveryPointOnceAndKeepsNormalsOnTheSurface) {
   if (M.determinant() < 0) reverse_mirrored(expected_order);
   const std::vector<vector3d> a = absolute_points(expected_order), b = absolute_points(m);
   ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    expect_near(b[i], M * a[i] + t, 2e-5f, "point " + std::to_string(i));
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(vectors_near(b[i], M * a[i] + t, 2e-5f)) << "point " << i;
 
   // Normals stay perpendicular to the transformed surface: they follow the
   // inverse transpose, and stay unit length (or zero when they were zero).
   const matrix N = tolvar::invert(M).transpose();
-  const std::vector<vector3d> na = normals(expected_order), nb = normals(m);
+  const std::vector<vector3d> na = model_normals(expected_order), nb = model_normals(m);
   ASSERT_EQ(na.size(), nb.size());
   for (size_t i = 0; i < na.size(); ++i) {
     std::string what = "normal " + std::to_string(i);
@@ -433,7 +394,7 @@ TEST_P(ModelTransformMatrices, MovesEveryPointOnceAndKeepsNormalsOnTheSurface) {
       continue;
     }
     EXPECT_NEAR(magnitude(nb[i]), 1.0f, 1e-5f) << what;
-    expect_near(nb[i], normalize(N * na[i]), 1e-5f, what);
+    EXPECT_TRUE(vectors_near(nb[i], normalize(N * na[i]), 1e-5f)) << what;
   }
   // A face normal is still perpendicular to its (transformed) edges.
   const hfg_polygon& p = m.subobjects[0].polygons[0];
@@ -474,15 +435,15 @@ TEST_P(ModelTransformMatrices, TheInverseGivesTheModelBack) {
 
   const std::vector<vector3d> a = absolute_points(before), b = absolute_points(m);
   ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) expect_near(b[i], a[i], 1e-4f, "point " + std::to_string(i));
-  const std::vector<vector3d> na = normals(before), nb = normals(m);
-  for (size_t i = 0; i < na.size(); ++i) expect_near(nb[i], na[i], 1e-4f, "normal " + std::to_string(i));
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(vectors_near(b[i], a[i], 1e-4f)) << "point " << i;
+  const std::vector<vector3d> na = model_normals(before), nb = model_normals(m);
+  for (size_t i = 0; i < na.size(); ++i) EXPECT_TRUE(vectors_near(nb[i], na[i], 1e-4f)) << "normal " << i;
   const std::vector<float> ra = radii(before), rb = radii(m);
   ASSERT_EQ(ra.size(), rb.size());
   for (size_t i = 0; i < ra.size(); ++i) EXPECT_NEAR(rb[i], ra[i], 1e-4f) << "radius " << i;
-  expect_near(m.insignia[0].generator.projection, before.insignia[0].generator.projection, 1e-4f,
-              "projection");
-  expect_near(m.insignia[0].generator.up, before.insignia[0].generator.up, 1e-4f, "up");
+  EXPECT_TRUE(vectors_near(m.insignia[0].generator.projection, before.insignia[0].generator.projection, 1e-4f))
+      << "projection";
+  EXPECT_TRUE(vectors_near(m.insignia[0].generator.up, before.insignia[0].generator.up, 1e-4f)) << "up";
   EXPECT_NEAR(m.header.mass, before.header.mass, 1e-4f);
 }
 
@@ -504,19 +465,19 @@ TEST(ModelTransform, PathsMoveExactlyOnceWhateverListsOrNamesThem) {
   const std::vector<hfg_path> before = m.paths;
   m.transform(matrix(), {1, 0, 0});
   for (size_t i = 0; i < before.size(); ++i)
-    expect_near(m.paths[i].verts[0].position, before[i].verts[0].position + vector3d{1, 0, 0},
-                1e-6f, m.paths[i].name);
+    EXPECT_TRUE(vectors_near(m.paths[i].verts[0].position, before[i].verts[0].position + vector3d{1, 0, 0}, 1e-6f))
+        << m.paths[i].name;
 }
 
 TEST(ModelTransform, ThingsOnNoSubobjectMoveWithTheModel) {
   hfg_file m = every_record();
   m.transform(matrix(), {0, 0, 10});
-  expect_near(m.eyes[1].offset, {3, 0, 10}, 1e-6f, "eye without parent");
-  expect_near(m.glow_banks[1].points[0].position, {2, 2, 12}, 1e-6f, "glow bank without parent");
-  expect_near(m.turrets[2].fire_points[0], {0.1f, 0.2f, 10.3f}, 1e-6f, "turret on nothing");
+  EXPECT_TRUE(vectors_near(m.eyes[1].offset, {3, 0, 10}, 1e-6f)) << "eye without parent";
+  EXPECT_TRUE(vectors_near(m.glow_banks[1].points[0].position, {2, 2, 12}, 1e-6f)) << "glow bank without parent";
+  EXPECT_TRUE(vectors_near(m.turrets[2].fire_points[0], {0.1f, 0.2f, 10.3f}, 1e-6f)) << "turret on nothing";
   // A turret without an arm is relative to its base, which moved through
   // the offsets: its points stay.
-  expect_near(m.turrets[1].fire_points[0], {0.1f, 0.2f, 0.3f}, 1e-6f, "turret on its base");
+  EXPECT_TRUE(vectors_near(m.turrets[1].fire_points[0], {0.1f, 0.2f, 0.3f}, 1e-6f)) << "turret on its base";
 }
 
 TEST(ModelTransform, SubobjectPanelTransformTurnsTheSubtreeAboutItsOrigin) {
@@ -532,21 +493,23 @@ TEST(ModelTransform, SubobjectPanelTransformTurnsTheSubtreeAboutItsOrigin) {
 
   const vector3d O = before.get_subobject_offset(1) - before.autocentre;
   auto moved = [&](const vector3d& p) { return M * (p - O) + O + t; };
-  expect_near(m.get_subobject_offset(2) - m.autocentre,
-              moved(before.get_subobject_offset(2) - before.autocentre), 1e-5f, "arm origin");
+  EXPECT_TRUE(vectors_near(m.get_subobject_offset(2) - m.autocentre,
+                           moved(before.get_subobject_offset(2) - before.autocentre), 1e-5f))
+      << "arm origin";
   const vector3d arm = m.get_subobject_offset(2) - m.autocentre;
   const vector3d arm0 = before.get_subobject_offset(2) - before.autocentre;
-  expect_near(arm + m.subobjects[2].polygons[0].verts[0].point,
-              moved(arm0 + before.subobjects[2].polygons[0].verts[0].point), 1e-5f, "arm corner");
-  expect_near(arm + m.turrets[0].fire_points[0], moved(arm0 + before.turrets[0].fire_points[0]),
-              1e-5f, "turret on the arm");
-  expect_near(arm + m.eyes[0].offset, moved(arm0 + before.eyes[0].offset), 1e-5f, "eye on the arm");
-  expect_near(m.paths[0].verts[0].position, moved(before.paths[0].verts[0].position), 1e-5f,
-              "path on the subobject");
-  expect_near(m.glow_banks[0].points[0].position, moved(before.glow_banks[0].points[0].position),
-              1e-5f, "glow bank on the subobject");
+  EXPECT_TRUE(vectors_near(arm + m.subobjects[2].polygons[0].verts[0].point,
+                           moved(arm0 + before.subobjects[2].polygons[0].verts[0].point), 1e-5f))
+      << "arm corner";
+  EXPECT_TRUE(vectors_near(arm + m.turrets[0].fire_points[0], moved(arm0 + before.turrets[0].fire_points[0]), 1e-5f))
+      << "turret on the arm";
+  EXPECT_TRUE(vectors_near(arm + m.eyes[0].offset, moved(arm0 + before.eyes[0].offset), 1e-5f)) << "eye on the arm";
+  EXPECT_TRUE(vectors_near(m.paths[0].verts[0].position, moved(before.paths[0].verts[0].position), 1e-5f))
+      << "path on the subobject";
+  EXPECT_TRUE(vectors_near(m.glow_banks[0].points[0].position, moved(before.glow_banks[0].points[0].position), 1e-5f))
+      << "glow bank on the subobject";
   EXPECT_FLOAT_EQ(m.glow_banks[0].points[0].radius, before.glow_banks[0].points[0].radius);
-  expect_near(m.subobjects[1].offset, before.subobjects[1].offset + t, 1e-6f, "offset moves by t");
+  EXPECT_TRUE(vectors_near(m.subobjects[1].offset, before.subobjects[1].offset + t, 1e-6f)) << "offset moves by t";
 
   // Docks, specials, other subobjects and unrelated paths stay.
   EXPECT_EQ(m.docks, before.docks);
@@ -587,7 +550,7 @@ TEST(ModelTransform, NonFiniteInputChangesNothing) {
   p.transform(matrix(), {nan, 0, 0});
   EXPECT_EQ(p, m.paths[0]);
   const std::vector<vector3d> a = absolute_points(before), b = absolute_points(m);
-  for (size_t i = 0; i < a.size(); ++i) expect_near(b[i], a[i], 0, "point " + std::to_string(i));
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(vectors_near(b[i], a[i], 0)) << "point " << i;
   EXPECT_EQ(m.header.mass, before.header.mass);
 }
 
@@ -596,21 +559,21 @@ TEST(ModelTransform, SingularMatrixGivesFiniteZeroes) {
   m.transform(matrix(0, 0, 0, 0, 0, 0, 0, 0, 0), {1, 1, 1});
   for (const vector3d& p : absolute_points(m))
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-  for (const vector3d& n : normals(m)) EXPECT_TRUE(is_null_vector(n));
+  for (const vector3d& n : model_normals(m)) EXPECT_TRUE(is_null_vector(n));
   for (float r : radii(m)) EXPECT_EQ(r, 0.0f);
 }
 
 TEST(ModelTransform, RecordTransformsOnTheirOwn) {
   hfg_hardpoint h{{1, 0, 0}, {0, 0, 1}};
   h.transform(matrix(2, 0, 0, 0, 2, 0, 0, 0, 2), {0, 1, 0});
-  expect_near(h.point, {2, 1, 0}, 1e-6f, "hardpoint");
-  expect_near(h.normal, {0, 0, 1}, 1e-6f, "hardpoint normal renormalised");
+  EXPECT_TRUE(vectors_near(h.point, {2, 1, 0}, 1e-6f)) << "hardpoint";
+  EXPECT_TRUE(vectors_near(h.normal, {0, 0, 1}, 1e-6f)) << "hardpoint normal renormalised";
 
   hfg_insig_generator g;
   g.transform(matrix(0, -1, 0, 1, 0, 0, 0, 0, 1), {0, 0, 1});
-  expect_near(g.projection, {0, -1, 0}, 1e-6f, "projection");
-  expect_near(g.up, {-1, 0, 0}, 1e-6f, "up");
-  expect_near(g.position, {0, 0, 1}, 1e-6f, "position");
+  EXPECT_TRUE(vectors_near(g.projection, {0, -1, 0}, 1e-6f)) << "projection";
+  EXPECT_TRUE(vectors_near(g.up, {-1, 0, 0}, 1e-6f)) << "up";
+  EXPECT_TRUE(vectors_near(g.position, {0, 0, 1}, 1e-6f)) << "position";
   EXPECT_EQ(g.length, 3.0f);
 
   hfg_file m;
@@ -622,8 +585,8 @@ TEST(ModelTransform, RecordTransformsOnTheirOwn) {
   hfg_dock_point d;
   d.paths = {1, 1, -3, 7};
   d.transform(m, matrix(), {0, 2, 0});
-  expect_near(m.paths[0].verts[0].position, {0, 0, 0}, 0, "unlisted path");
-  expect_near(m.paths[1].verts[0].position, {0, 2, 0}, 0, "listed twice, moved once");
+  EXPECT_TRUE(vectors_near(m.paths[0].verts[0].position, {0, 0, 0}, 0)) << "unlisted path";
+  EXPECT_TRUE(vectors_near(m.paths[1].verts[0].position, {0, 2, 0}, 0)) << "listed twice, moved once";
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/geometry_checks.h"
 
 namespace {
 
@@ -182,6 +186,45 @@ TEST(Vector, FindVectorUsesApproximateEquality) {
   EXPECT_EQ(find_vector(l, V(0, 1.00005f, 0)), 1);
   EXPECT_EQ(find_vector(l, V(0, 0, 1)), -1);
   EXPECT_EQ(find_vector({}, V(0, 0, 0)), -1);
+}
+
+// The tolerance checks the other tests rest on: a check that let everything
+// through, or held small values to a vanishing bound, would hide real faults.
+struct tolerance_case {
+  const char* name;
+  vector3d actual, expected;
+  double tolerance;
+  bool relative;
+  bool passes;
+};
+
+TEST(ToleranceChecks, AcceptExactlyWhatTheirBoundAllows) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const tolerance_case cases[] = {
+      {"equal", V(1, 2, 3), V(1, 2, 3), 0, false, true},
+      {"inside", V(1, 2, 3.00005f), V(1, 2, 3), 1e-4, false, true},
+      {"outside in one component", V(1, 2.001f, 3), V(1, 2, 3), 1e-4, false, false},
+      {"zero tolerance is exact", V(0, 0, std::nextafter(0.0f, 1.0f)), V(0, 0, 0), 0, false, false},
+      {"not a number never matches", V(nan, 0, 0), V(nan, 0, 0), 1, false, false},
+      {"relative to a large value", V(1000.005f, 0, 0), V(1000, 0, 0), 1e-5, true, true},
+      {"relative bound grows with the value", V(1000.05f, 0, 0), V(1000, 0, 0), 1e-5, true, false},
+      {"absolute below one", V(0.001f, 0, 0), V(0.001005f, 0, 0), 1e-5, true, true},
+      {"small values are not held to a shrinking bound", V(0.001f, 0, 0), V(0.002f, 0, 0), 1e-5, true, false},
+  };
+  for (const tolerance_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool bare =
+        c.relative ? within_relative(c.actual, c.expected, c.tolerance) : within(c.actual, c.expected, c.tolerance);
+    const bool checked = c.relative ? bool(vectors_near_relative(c.actual, c.expected, c.tolerance))
+                                    : bool(vectors_near(c.actual, c.expected, c.tolerance));
+    EXPECT_EQ(bare, c.passes);
+    EXPECT_EQ(checked, c.passes);
+  }
+}
+
+TEST(ToleranceChecks, FailureNamesBothValuesAndTheComponentsOff) {
+  const std::string message = vectors_near(V(1, 2.5f, 3), V(1, 2, 3.25f), 0.1).message();
+  EXPECT_EQ(message, "(1, 2.5, 3) is not within 0.1 of (1, 2, 3.25): y is off by 0.5, z by 0.25");
 }
 
 }  // namespace

@@ -127,6 +127,14 @@ TEST(PofFile, AutocentreThresholdIsSinglePrecision) {
   }
 }
 
+// The chunk is written when a component is far from zero, so an auto-centre
+// that is not a number at all is left out rather than saved.
+TEST(PofFile, AutocentreThatIsNotANumberIsLeftOut) {
+  POF p;
+  p.set_autocentre({std::nanf(""), 0, 0});
+  for (auto& c : chunk_list(saved(p))) EXPECT_NE(c.first, "ACEN");
+}
+
 TEST(PofFile, ShieldWithVerticesOnlyIsWritten) {
   POF p;
   p.add_shield_vertex({1, 2, 3});

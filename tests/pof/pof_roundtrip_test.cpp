@@ -10,6 +10,7 @@
 #include "model/hfg_file.h"
 #include "pof/bsp_builder.h"
 #include "pof/pof_file.h"
+#include "support/geometry_checks.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -17,16 +18,13 @@ namespace {
 
 vector3d v3(float x, float y, float z) { return vector3d{x, y, z}; }
 
-bool near(float a, float b) { return std::fabs(a - b) <= 1e-4f; }
-bool near(const vector3d& a, const vector3d& b) { return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z); }
-
 bool same_polygon(const hfg_polygon& a, const hfg_polygon& b) {
-  if (a.texture != b.texture || a.verts.size() != b.verts.size() || !near(a.normal, b.normal)) return false;
+  if (a.texture != b.texture || a.verts.size() != b.verts.size() || !within(a.normal, b.normal, 1e-4f)) return false;
   for (std::size_t i = 0; i < a.verts.size(); ++i) {
     const hfg_polygon_vertex &p = a.verts[i], &q = b.verts[i];
-    if (!near(p.point, q.point) || !near(p.normal, q.normal)) return false;
+    if (!within(p.point, q.point, 1e-4f) || !within(p.normal, q.normal, 1e-4f)) return false;
     // The file keeps u and v of textured polygons only.
-    if (a.texture != -1 && (!near(p.u, q.u) || !near(p.v, q.v))) return false;
+    if (a.texture != -1 && (!within(p.u, q.u, 1e-4f) || !within(p.v, q.v, 1e-4f))) return false;
   }
   return true;
 }
@@ -240,6 +238,12 @@ TEST(PofRoundTrip, RichModelKeepsItsGeometryAndRecords) {
   EXPECT_EQ(back.autocentre, m.autocentre);
   EXPECT_EQ(back.header.mass_center, m.header.mass_center);
   EXPECT_EQ(back.header.detail_levels, m.header.detail_levels);
+  EXPECT_EQ(back.header.debris, m.header.debris);
+  EXPECT_EQ(back.header.mass, m.header.mass);
+  EXPECT_EQ(back.header.cross_sections, m.header.cross_sections);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(back.header.moment_of_inertia.m[k], m.header.moment_of_inertia.m[k]) << k;
+  EXPECT_EQ(back.specials, m.specials);
+  EXPECT_EQ(back.insignia, m.insignia);
   EXPECT_EQ(back.info_strings, m.info_strings);
   EXPECT_TRUE(back.bsp_cache_valid);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/geometry_checks.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 #include "tools/convert_formats.h"
@@ -502,76 +503,6 @@ const source_case sources[] = {
 const model_format formats[] = {model_format::hbx, model_format::pof, model_format::cob,
                                 model_format::dae};
 
-// Points of one kind, in the order of their lists.
-using point_list = std::vector<vector3d>;
-
-point_list fire_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& t : m.turrets) out.insert(out.end(), t.fire_points.begin(), t.fire_points.end());
-  return out;
-}
-point_list turret_normals(const hfg_file& m) {
-  point_list out;
-  for (const auto& t : m.turrets) out.push_back(t.normal);
-  return out;
-}
-point_list thruster_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& t : m.thrusters)
-    for (const auto& g : t.points) out.push_back(g.position);
-  return out;
-}
-point_list shield_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& t : m.shield_triangles) out.insert(out.end(), t.corners, t.corners + 3);
-  return out;
-}
-point_list insignia_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& in : m.insignia) {
-    out.push_back(in.offset);
-    for (const auto& f : in.faces) out.insert(out.end(), f.point, f.point + 3);
-  }
-  return out;
-}
-point_list path_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& p : m.paths)
-    for (const auto& v : p.verts) out.push_back(v.position);
-  return out;
-}
-point_list bank_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& b : m.weapon_banks)
-    for (const auto& p : b.points) {
-      out.push_back(p.point);
-      out.push_back(p.normal);
-    }
-  return out;
-}
-point_list dock_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& d : m.docks)
-    for (const auto& p : d.points) {
-      out.push_back(p.point);
-      out.push_back(p.normal);
-    }
-  return out;
-}
-point_list eye_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& e : m.eyes) {
-    out.push_back(e.offset);
-    out.push_back(e.normal);
-  }
-  return out;
-}
-point_list glow_points(const hfg_file& m) {
-  point_list out;
-  for (const auto& g : m.glow_banks)
-    for (const auto& p : g.points) out.push_back(p.position);
-  return out;
-}
 // The corners of the detail-0 tree in model coordinates, lowest and highest.
 point_list detail0_box(const hfg_file& m) {
   vector3d lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -641,10 +572,7 @@ void expect_points(const point_list& to, const point_list& from, const std::stri
   EXPECT_EQ(to.size(), from.size()) << what;
   for (size_t i = 0; i < std::min(to.size(), from.size()); ++i) {
     const float tol = 1e-3f * std::max(1.0f, std::fabs(from[i].x) + std::fabs(from[i].y) + std::fabs(from[i].z));
-    EXPECT_TRUE(std::fabs(to[i].x - from[i].x) <= tol && std::fabs(to[i].y - from[i].y) <= tol &&
-                std::fabs(to[i].z - from[i].z) <= tol)
-        << what << " #" << i << ": (" << to[i].x << ", " << to[i].y << ", " << to[i].z << ") was ("
-        << from[i].x << ", " << from[i].y << ", " << from[i].z << ")";
+    EXPECT_TRUE(vectors_near(to[i], from[i], tol)) << what << " #" << i;
   }
 }
 
@@ -757,12 +685,15 @@ class cross_format : public ::testing::TestWithParam<std::tuple<int, model_forma
       expect_points(path_points(to), path_points(from), chain + ": path vertices");
     if (c.weapon_banks) {
       expect_points(bank_points(to), bank_points(from), chain + ": gun points");
+      expect_points(bank_normals(to), bank_normals(from), chain + ": gun normals");
     }
     if (c.docks) {
       expect_points(dock_points(to), dock_points(from), chain + ": dock points");
+      expect_points(dock_normals(to), dock_normals(from), chain + ": dock normals");
     }
     if (c.eyes) {
       expect_points(eye_points(to), eye_points(from), chain + ": eye points");
+      expect_points(eye_normals(to), eye_normals(from), chain + ": eye normals");
     }
     if (c.glow_banks) {
       expect_points(glow_points(to), glow_points(from), chain + ": glow points");

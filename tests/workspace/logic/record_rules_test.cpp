@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/geometry_checks.h"
 #include "workspace/logic/convergence.h"
 #include "workspace/logic/insignia_projection.h"
 #include "workspace/logic/path_naming.h"
@@ -46,12 +47,6 @@ TEST(PathNaming, CountsOnFromThePreviousName) {
 
 // ---- convergence ----
 
-void expect_vector_near(const vector3d& a, const vector3d& b, float tolerance) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 bool same_bits(const vector3d& a, const vector3d& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -77,7 +72,7 @@ TEST(Convergence, NormalsAimAtTheTarget) {
       {{1, 2, 3}, {1, 5, 7}, 7 | converge_this_point_only, {0, 0.6f, 0.8f}},
   };
   for (const convergence_case& c : cases)
-    expect_vector_near(converged_normal(c.point, {0, 0, 1}, c.target, c.flags), c.expected, 1e-6f);
+    EXPECT_TRUE(vectors_near(converged_normal(c.point, {0, 0, 1}, c.target, c.flags), c.expected, 1e-6f));
 }
 
 TEST(Convergence, AGoalOnThePointKeepsTheNormal) {
@@ -94,14 +89,14 @@ TEST(Convergence, WholeBankOrThisPointOnly) {
   const std::vector<hfg_hardpoint> bank = {{{10, 0, 0}, {0, 0, 1}}, {{-10, 0, 0}, {0, 1, 0}}};
   std::vector<hfg_hardpoint> all = bank;
   converge_points(all, 0, {0, 0, 100}, 7);
-  expect_vector_near(all[0].normal, {-0.0995037f, 0, 0.9950372f}, 1e-6f);
-  expect_vector_near(all[1].normal, {0.0995037f, 0, 0.9950372f}, 1e-6f);
+  EXPECT_TRUE(vectors_near(all[0].normal, {-0.0995037f, 0, 0.9950372f}, 1e-6f));
+  EXPECT_TRUE(vectors_near(all[1].normal, {0.0995037f, 0, 0.9950372f}, 1e-6f));
   EXPECT_TRUE(same_bits(all[0].point, bank[0].point));
 
   std::vector<hfg_hardpoint> one = bank;
   converge_points(one, 1, {0, 0, 100}, 7 | converge_this_point_only);
   EXPECT_TRUE(same_bits(one[0].normal, bank[0].normal));
-  expect_vector_near(one[1].normal, {0.0995037f, 0, 0.9950372f}, 1e-6f);
+  EXPECT_TRUE(vectors_near(one[1].normal, {0.0995037f, 0, 0.9950372f}, 1e-6f));
 
   // "This point only" with no current point, or one past the bank: nothing.
   for (int current : {-1, 2}) {
