@@ -2,6 +2,12 @@
 // triangles, beside the COLLADA DOM's own open of the same file and
 // `assimp info FILE -r` (run once per size, wall-clock, reported as a
 // counter). Run: build/bench/hfg2_bench_collada
+//
+// With HFG2_BENCH_MESHES naming a folder that holds grid1m.dae and
+// grid1m.hbx, the *File benchmarks compare the same on those files: the
+// import of the DAE beside the DOM's own open of it, and the export of the
+// HBX model beside the DOM's own write of the document the export builds.
+// The export's file goes to the temporary folder (TMPDIR).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,25 +102,84 @@ void BM_DaeDomOpenOnly(benchmark::State& state) {
 }
 
 // The DOM's own write of the document the export builds: the document is
-// built outside the timing and written to memory, as the export does.
-void BM_DaeDomWriteOnly(benchmark::State& state) {
-  hfg_file m = grid_model(static_cast<int>(state.range(0)));
+// built outside the timing, with every number list handed to the DOM, and
+// written to memory.
+void time_dom_write(benchmark::State& state, hfg_file& m) {
   std::string path = folder().file("export.dae");
   for (auto _ : state) {
     state.PauseTiming();
     dae_session session(nullptr);
     DAEExporter exporter(path, &m, 1, 0, nullptr);
+    exporter.set_lists_through_dom(true);
     if (!exporter.build_document()) state.SkipWithError("build failed");
     std::vector<char> text;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(exporter.document_text(text));
+    benchmark::DoNotOptimize(exporter.dom_text(text));
   }
+}
+
+void BM_DaeDomWriteOnly(benchmark::State& state) {
+  hfg_file m = grid_model(static_cast<int>(state.range(0)));
+  time_dom_write(state, m);
 }
 
 void BM_DaeExport(benchmark::State& state) {
   hfg_file m = grid_model(static_cast<int>(state.range(0)));
   std::string path = folder().file("export.dae");
   for (auto _ : state) benchmark::DoNotOptimize(m.save_dae(path, nullptr, 1, 0));
+}
+
+// A file of the folder HFG2_BENCH_MESHES names; empty without one.
+std::string mesh_file(const char* name) {
+  const char* folder = std::getenv("HFG2_BENCH_MESHES");
+  if (!folder || !*folder) return std::string();
+  return std::string(folder) + "/" + name;
+}
+
+void BM_DaeDomOpenFile(benchmark::State& state) {
+  std::string path = mesh_file("grid1m.dae");
+  if (path.empty()) return state.SkipWithError("HFG2_BENCH_MESHES is not set");
+  for (auto _ : state) {
+    dae_session session(nullptr);
+    DAE dae(nullptr, nullptr, "1.4.1");
+    if (!dae.open(path)) state.SkipWithError("the DOM could not open the file");
+  }
+}
+
+void BM_DaeImportFile(benchmark::State& state) {
+  std::string path = mesh_file("grid1m.dae");
+  if (path.empty()) return state.SkipWithError("HFG2_BENCH_MESHES is not set");
+  for (auto _ : state) {
+    hfg_file m;
+    if (m.load_dae(path, nullptr, false, false, false) != 0) state.SkipWithError("import failed");
+  }
+}
+
+const hfg_file* hbx_model() {
+  static std::unique_ptr<hfg_file> model;
+  if (!model) {
+    std::string path = mesh_file("grid1m.hbx");
+    if (path.empty()) return nullptr;
+    model.reset(new hfg_file);
+    if (model->load_hbx(path, nullptr) != 0) return nullptr;
+  }
+  return model.get();
+}
+
+void BM_DaeDomWriteFile(benchmark::State& state) {
+  const hfg_file* model = hbx_model();
+  if (!model) return state.SkipWithError("no grid1m.hbx in HFG2_BENCH_MESHES");
+  hfg_file m = *model;
+  time_dom_write(state, m);
+}
+
+void BM_DaeExportFile(benchmark::State& state) {
+  const hfg_file* model = hbx_model();
+  if (!model) return state.SkipWithError("no grid1m.hbx in HFG2_BENCH_MESHES");
+  hfg_file m = *model;
+  std::string path = folder().file("export.dae");
+  for (auto _ : state)
+    if (m.save_dae(path, nullptr, 1, 0) != 0) state.SkipWithError("export failed");
 }
 
 // The machine may be busy: three repetitions each, and the fastest counts.
@@ -128,5 +193,13 @@ BENCHMARK(BM_DaeDomWriteOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(bench
     ->Iterations(1)->Repetitions(2)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DaeExport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(2)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaeDomOpenFile)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaeImportFile)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaeDomWriteFile)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DaeExportFile)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include "model/hfg_file.h"
+#include "model/io/atomic_file.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +80,80 @@ void BM_HbxSave128MB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * f.size);
 }
 BENCHMARK(BM_HbxSave128MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Where a save's time goes, on the bytes of the same file: a plain write
+// (create, write, close: the page cache takes the bytes) and the save's own
+// write_file_atomically (temporary file, write, fsync, rename). The rest of
+// a save is the encoding. Run with TMPDIR=/dev/shm beside the default to see
+// what the disk costs.
+void BM_PlainWrite128MB(benchmark::State& state) {
+  big_file& f = file_128mb();
+  std::vector<std::uint8_t> bytes = read_bytes(f.path);
+  std::string out = f.dir.file("plain.bin");
+  for (auto _ : state) {
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (fd >= 0 && left > 0) {
+      ssize_t w = ::write(fd, p, left);
+      if (w <= 0) break;
+      p += w;
+      left -= static_cast<std::size_t>(w);
+    }
+    if (fd < 0 || left > 0) state.SkipWithError("write failed");
+    if (fd >= 0) ::close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * f.size);
+}
+BENCHMARK(BM_PlainWrite128MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AtomicWrite128MB(benchmark::State& state) {
+  big_file& f = file_128mb();
+  std::vector<std::uint8_t> bytes = read_bytes(f.path);
+  std::string out = f.dir.file("atomic.bin");
+  for (auto _ : state)
+    if (!write_file_atomically(out, bytes)) state.SkipWithError("write failed");
+  state.SetBytesProcessed(state.iterations() * f.size);
+}
+BENCHMARK(BM_AtomicWrite128MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The machine may be busy: the fastest of five runs counts (its time; the
+// "min" of the rate is the slowest run's).
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// The same load and save on grid1m.hbx in the folder HFG2_BENCH_MESHES
+// names (the file the DAE and COB comparisons use), saved to TMPDIR.
+std::string mesh_hbx() {
+  const char* folder = std::getenv("HFG2_BENCH_MESHES");
+  return folder && *folder ? std::string(folder) + "/grid1m.hbx" : std::string();
+}
+
+void BM_HbxLoadFile(benchmark::State& state) {
+  std::string path = mesh_hbx();
+  if (path.empty()) return state.SkipWithError("HFG2_BENCH_MESHES is not set");
+  for (auto _ : state) {
+    hfg_file back;
+    if (back.load_hbx(path, nullptr) != 0) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(read_bytes(path).size()));
+}
+BENCHMARK(BM_HbxLoadFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+
+void BM_HbxSaveFile(benchmark::State& state) {
+  std::string path = mesh_hbx();
+  if (path.empty()) return state.SkipWithError("HFG2_BENCH_MESHES is not set");
+  hfg_file m;
+  if (m.load_hbx(path, nullptr) != 0) return state.SkipWithError("load failed");
+  temp_dir d;
+  std::string out = d.file("saved.hbx");
+  for (auto _ : state)
+    if (m.save_hbx(out, nullptr) != 0) state.SkipWithError("save failed");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(read_bytes(path).size()));
+}
+BENCHMARK(BM_HbxSaveFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -73,19 +73,32 @@ class first_use_numbers {
  public:
   // The key's number; `added` tells whether it was new.
   int number(const float (&key)[N], bool& added) {
-    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
     bits k = canonical(key);
-    std::size_t at = find_slot(k);
-    added = slots_[at] < 0;
-    if (added) {
-      slots_[at] = static_cast<std::int32_t>(keys_.size());
-      keys_.push_back(k);
+    std::size_t mask = slots_.size() - 1;
+    // The key sits in its slot, so that a look-up touches one place of the
+    // table (a mesh's table is far larger than the caches).
+    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      slot& s = slots_[i];
+      if (s.number < 0) {
+        s.key = k;
+        s.number = count_++;
+        added = true;
+        return s.number;
+      }
+      if (s.key == k) {
+        added = false;
+        return s.number;
+      }
     }
-    return slots_[at];
   }
 
  private:
   using bits = std::array<std::uint32_t, N>;
+  struct slot {
+    bits key{};
+    std::int32_t number = -1;  // -1 for an empty slot
+  };
   static bits canonical(const float (&key)[N]) {
     bits b;
     for (int i = 0; i < N; ++i) {
@@ -93,11 +106,6 @@ class first_use_numbers {
       std::memcpy(&b[static_cast<std::size_t>(i)], &f, 4);
     }
     return b;
-  }
-  static bool same(const bits& a, const bits& b) {
-    for (int i = 0; i < N; ++i)
-      if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) return false;
-    return true;
   }
   static std::size_t hash(const bits& b) {
     std::uint64_t h = 0;
@@ -108,45 +116,140 @@ class first_use_numbers {
     h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<std::size_t>(h ^ (h >> 32));
   }
-  std::size_t find_slot(const bits& k) const {
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash(k) & mask;
-    while (slots_[i] >= 0 && !same(keys_[static_cast<std::size_t>(slots_[i])], k)) i = (i + 1) & mask;
-    return i;
-  }
   void grow() {
-    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), -1);
-    for (std::size_t e = 0; e < keys_.size(); ++e) slots_[find_slot(keys_[e])] = static_cast<std::int32_t>(e);
+    std::vector<slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const slot& s : old) {
+      if (s.number < 0) continue;
+      std::size_t i = hash(s.key) & mask;
+      while (slots_[i].number >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
   }
 
-  std::vector<bits> keys_;
-  std::vector<std::int32_t> slots_;  // a power of two long, -1 for an empty slot
+  std::vector<slot> slots_;  // a power of two long
+  std::int32_t count_ = 0;
 };
 
-// The DOM keeps a float_array, p or vcount as parsed numbers and prints
-// them again on writing; the numbers go in parsed, as the DOM would read
-// the text join_floats or join_ints makes (each float as its six-digit
-// text reads back), which saves writing and reading that text.
-void set_float_values(daeElement* e, const std::vector<float>& values) {
+// ---- long number lists ----
+// The DOM prints the doubles of a list as a stream of precision 16 does
+// (printf's %.16g: the shorter of fixed and exponent form) and its unsigned
+// values in decimal, one blank between two values. Formatting every value
+// through its stream took most of the export's time, so the export hands
+// the DOM a single marker number in place of each long list (float_array,
+// p, vcount) and writes the list's text itself where the marker comes out.
+// The bytes are the ones the DOM would write.
+
+// Markers: 2^52 + n for float lists (a double the DOM prints as an
+// integer, which no six-digit float of a model rounds to), 2^63 + n for
+// index lists (above any index or count the export writes).
+constexpr unsigned long long float_marker_base = 1ull << 52;
+constexpr unsigned long long index_marker_base = 1ull << 63;
+
+// The text the DOM writes for a float of a list: the float rounded to the
+// six significant digits of its usual text (as the DOM would read that
+// text), printed with 16; a number that is not finite is written as 0.
+char* put_list_float(char* at, float f) {
+  if (!std::isfinite(f)) {
+    *at = '0';
+    return at + 1;
+  }
+  char six[32];
+  auto r = std::to_chars(six, six + sizeof six, f, std::chars_format::general, 6);
+  double d = 0.0;
+  std::from_chars(six, r.ptr, d);
+  return std::to_chars(at, at + 32, d, std::chars_format::general, 16).ptr;
+}
+
+class vector_sink : public byte_sink {
+ public:
+  explicit vector_sink(std::vector<char>& out) : out_(out) {}
+  bool put(const std::uint8_t* data, std::size_t size) override {
+    out_.insert(out_.end(), data, data + size);
+    return true;
+  }
+
+ private:
+  std::vector<char>& out_;
+};
+
+// The marker number at the start of an element's text that ends at `end`,
+// or -1.
+long long marker_at(const char* begin, const char* end, unsigned long long base) {
+  unsigned long long v = 0;
+  auto r = std::from_chars(begin, end, v);
+  if (r.ec != std::errc() || r.ptr != end || v < base) return -1;
+  return static_cast<long long>(v - base);
+}
+
+}  // namespace
+
+// Text gathered into chunks and handed on to a sink.
+class dae_text_chunks {
+ public:
+  explicit dae_text_chunks(byte_sink& sink) : sink_(sink), buffer_(1 << 20) {}
+  // Room for at least n characters at the end (n well below the chunk size).
+  char* room(std::size_t n) {
+    if (buffer_.size() - used_ < n) flush();
+    return buffer_.data() + used_;
+  }
+  void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void append(const char* p, std::size_t n) {
+    if (buffer_.size() - used_ < n) {
+      flush();
+      if (n >= buffer_.size()) {
+        if (ok_) ok_ = sink_.put(reinterpret_cast<const std::uint8_t*>(p), n);
+        return;
+      }
+    }
+    std::memcpy(buffer_.data() + used_, p, n);
+    used_ += n;
+  }
+  bool flush() {
+    if (used_ > 0 && ok_) ok_ = sink_.put(reinterpret_cast<const std::uint8_t*>(buffer_.data()), used_);
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  byte_sink& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+
+void DAEExporter::hold_floats(daeElement* e, std::vector<float> values) {
   auto* fa = daeSafeCast<ColladaDOM141::domFloat_array>(e);
   if (!fa) {
     e->setCharData(join_floats(values));
     return;
   }
   ColladaDOM141::domListOfFloats& list = fa->getValue();
-  list.setCount(values.size());
-  char buf[64];
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    double d = 0.0;
-    if (std::isfinite(values[i])) {
-      auto r = std::to_chars(buf, buf + sizeof buf, values[i], std::chars_format::general, 6);
-      std::from_chars(buf, r.ptr, d);
+  if (lists_through_dom_) {
+    // The numbers go in parsed, as the DOM would read the text join_floats
+    // makes (each float as its six-digit text reads back).
+    list.setCount(values.size());
+    char buf[64];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      double d = 0.0;
+      if (std::isfinite(values[i])) {
+        auto r = std::to_chars(buf, buf + sizeof buf, values[i], std::chars_format::general, 6);
+        std::from_chars(buf, r.ptr, d);
+      }
+      list[i] = d;
     }
-    list[i] = d;
+    return;
   }
+  // An empty list is written as an empty element: the DOM does that itself.
+  if (values.empty()) return;
+  list.setCount(1);
+  list[0] = static_cast<double>(float_marker_base + held_.size());
+  held_.push_back({std::move(values), {}, true});
 }
 
-void set_index_values(daeElement* e, const std::vector<int>& values) {
+void DAEExporter::hold_indices(daeElement* e, std::vector<int> values) {
   ColladaDOM141::domListOfUInts* list = nullptr;
   if (auto* p = daeSafeCast<ColladaDOM141::domP>(e)) list = &p->getValue();
   else if (auto* v = daeSafeCast<ColladaDOM141::domPolylist::domVcount>(e)) list = &v->getValue();
@@ -155,11 +258,78 @@ void set_index_values(daeElement* e, const std::vector<int>& values) {
     e->setCharData(join_ints(values));
     return;
   }
-  list->setCount(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) (*list)[i] = static_cast<unsigned long long>(values[i]);
+  if (lists_through_dom_) {
+    list->setCount(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) (*list)[i] = static_cast<unsigned long long>(values[i]);
+    return;
+  }
+  if (values.empty()) return;
+  list->setCount(1);
+  (*list)[0] = index_marker_base + held_.size();
+  held_.push_back({{}, std::move(values), false});
 }
 
-}  // namespace
+void DAEExporter::write_held_list(dae_text_chunks& out, std::size_t n) {
+  const held_list& l = held_[n];
+  // Each value takes at most 32 characters and its blank.
+  constexpr std::size_t widest = 33;
+  std::size_t count = l.is_float ? l.floats.size() : l.indices.size();
+  for (std::size_t i = 0; i < count;) {
+    char* at = out.room(widest * 1024);
+    for (std::size_t end = std::min(count, i + 1024); i < end; ++i) {
+      if (i > 0) *at++ = ' ';
+      if (l.is_float)
+        at = put_list_float(at, l.floats[i]);
+      else
+        at = std::to_chars(at, at + 32, static_cast<unsigned>(l.indices[i])).ptr;
+    }
+    out.commit(at);
+  }
+}
+
+bool DAEExporter::write_text(byte_sink& sink) {
+  std::vector<char> dom;
+  if (!dom_text(dom)) return false;
+  // The DOM's buffer may end in a terminating zero; the file does not.
+  while (!dom.empty() && dom.back() == '\0') dom.pop_back();
+  dae_text_chunks out(sink);
+  const char* text = dom.data();
+  const char* end = text + dom.size();
+  const char* copied = text;
+  // Every element that holds a list of the export's own is a <p>, <vcount>
+  // or <float_array ...> whose whole text is a marker; markup in names and
+  // properties has its "<" escaped, so these tags are the elements.
+  for (const char* at = text; !held_.empty() && at < end;) {
+    at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
+    if (!at) break;
+    ++at;
+    const char* content = nullptr;
+    bool floats = false;
+    std::size_t left = static_cast<std::size_t>(end - at);
+    if (left > 2 && std::memcmp(at, "p>", 2) == 0) {
+      content = at + 2;
+    } else if (left > 7 && std::memcmp(at, "vcount>", 7) == 0) {
+      content = at + 7;
+    } else if (left > 12 && std::memcmp(at, "float_array", 11) == 0 && (at[11] == ' ' || at[11] == '>')) {
+      content = static_cast<const char*>(std::memchr(at + 11, '>', left - 11));
+      if (content) ++content;
+      floats = true;
+    }
+    if (!content) continue;
+    const char* stop = static_cast<const char*>(std::memchr(content, '<', static_cast<std::size_t>(end - content)));
+    if (!stop) break;
+    long long n = marker_at(content, stop, floats ? float_marker_base : index_marker_base);
+    if (n >= 0 && static_cast<std::size_t>(n) < held_.size() && held_[static_cast<std::size_t>(n)].is_float == floats) {
+      out.append(copied, static_cast<std::size_t>(content - copied));
+      write_held_list(out, static_cast<std::size_t>(n));
+      copied = stop;
+    }
+    at = stop;
+  }
+  out.append(copied, static_cast<std::size_t>(end - copied));
+  if (!dom.empty() && dom.back() != '\n') out.append("\n", 1);
+  return out.flush();
+}
 
 bool vector3d_less(const vector3d& a, const vector3d& b) {
   if (a.x != b.x) return a.x < b.x;
@@ -282,20 +452,25 @@ bool DAEExporter::build_document() {
   return true;
 }
 
-bool DAEExporter::document_text(std::vector<char>& out) {
+bool DAEExporter::dom_text(std::vector<char>& out) {
   return document_->writeToMemory(document_uri_, out) && !out.empty();
+}
+
+bool DAEExporter::document_text(std::vector<char>& out) {
+  out.clear();
+  vector_sink sink(out);
+  return write_text(sink);
 }
 
 int DAEExporter::export_model() {
   if (!build_document()) return dae_save_failed;
   step("Saving DAE");
-  std::vector<char> bytes;
-  if (!document_text(bytes)) return dae_save_failed;
-  // The DOM's buffer may end in a terminating zero; the file does not.
-  while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-  std::string text(bytes.begin(), bytes.end());
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  return write_file_atomically(file_name_, text) ? dae_save_ok : dae_save_failed;
+  // The text goes to the file as it is made: a large document is never
+  // held in memory whole a second time.
+  atomic_file_writer file(file_name_);
+  if (!file.is_open()) return dae_save_failed;
+  if (!write_text(file)) return dae_save_failed;
+  return file.commit() ? dae_save_ok : dae_save_failed;
 }
 
 void DAEExporter::write_header() {
@@ -431,24 +606,25 @@ void DAEExporter::write_geometry(const std::vector<std::vector<const hfg_polygon
         indices.insert(indices.end(), {pi, ni, ti});
       }
     }
-    write_primitives(mesh, {vtx_id, nrm_id, uv_id}, indices, counts, node, static_cast<int>(c));
+    write_primitives(mesh, {vtx_id, nrm_id, uv_id}, std::move(indices), std::move(counts), node,
+                     static_cast<int>(c));
   }
-  write_source(mesh, pos_id, pos_f, false);
-  write_source(mesh, nrm_id, nrm_f, false);
+  write_source(mesh, pos_id, std::move(pos_f), false);
+  write_source(mesh, nrm_id, std::move(nrm_f), false);
   write_vertices(mesh, vtx_id, pos_id);
-  write_source(mesh, uv_id, uv_f, true);
+  write_source(mesh, uv_id, std::move(uv_f), true);
 }
 
-void DAEExporter::write_source(daeElement* mesh, const std::string& id, const std::vector<float>& values,
-                               bool two) {
+void DAEExporter::write_source(daeElement* mesh, const std::string& id, std::vector<float> values, bool two) {
   daeElement* source = mesh->add("source");
   set_id_and_name(source, id, id);
   daeElement* fa = source->add("float_array");
   std::string array_id = unique_id(id + "-array");
   fa->setAttribute("id", array_id.c_str());
-  fa->setAttribute("count", int_to_text(static_cast<int>(values.size())).c_str());
-  set_float_values(fa, values);
-  write_accessor(source, array_id, static_cast<int>(values.size()) / (two ? 2 : 3), two);
+  int count = static_cast<int>(values.size());
+  fa->setAttribute("count", int_to_text(count).c_str());
+  hold_floats(fa, std::move(values));
+  write_accessor(source, array_id, count / (two ? 2 : 3), two);
 }
 
 void DAEExporter::write_vertices(daeElement* mesh, const std::string& id, const std::string& positions) {
@@ -459,8 +635,8 @@ void DAEExporter::write_vertices(daeElement* mesh, const std::string& id, const 
   in->setAttribute("source", ("#" + positions).c_str());
 }
 
-void DAEExporter::write_primitives(daeElement* mesh, const source_ids& ids, const std::vector<int>& indices,
-                                   const std::vector<int>& counts, daeElement* node, int code) {
+void DAEExporter::write_primitives(daeElement* mesh, const source_ids& ids, std::vector<int> indices,
+                                   std::vector<int> counts, daeElement* node, int code) {
   bool all_triangles = std::all_of(counts.begin(), counts.end(), [](int n) { return n == 3; });
   daeElement* prim = mesh->add(all_triangles ? "triangles" : "polylist");
   if (code >= 0 && code < texture_count_ && node)
@@ -481,9 +657,9 @@ void DAEExporter::write_primitives(daeElement* mesh, const source_ids& ids, cons
     in->setAttribute("offset", code == texture_count_ + 1 ? "1" : "2");
     in->setAttribute("source", ("#" + ids.uv).c_str());
   }
-  if (!all_triangles) set_index_values(prim->add("vcount"), counts);
-  set_index_values(prim->add("p"), indices);
   prim->setAttribute("count", int_to_text(static_cast<int>(counts.size())).c_str());
+  if (!all_triangles) hold_indices(prim->add("vcount"), std::move(counts));
+  hold_indices(prim->add("p"), std::move(indices));
 }
 
 std::string DAEExporter::write_bind_material(daeElement* node, int t) {
@@ -770,9 +946,9 @@ void DAEExporter::write_shield() {
   }
   source_ids ids{unique_id(base + "-vertex"), unique_id(base + "-normals"), std::string()};
   std::string pos_id = unique_id(base + "-position");
-  write_primitives(mesh, ids, indices, counts, nullptr, -1);
-  write_source(mesh, pos_id, pos_f, false);
-  write_source(mesh, ids.normals, nrm_f, false);
+  write_primitives(mesh, ids, std::move(indices), std::move(counts), nullptr, -1);
+  write_source(mesh, pos_id, std::move(pos_f), false);
+  write_source(mesh, ids.normals, std::move(nrm_f), false);
   write_vertices(mesh, ids.vertex, pos_id);
 }
 
@@ -853,9 +1029,9 @@ void DAEExporter::write_insignia() {
     }
     source_ids ids{unique_id(base + "-vertex"), std::string(), unique_id(base + "-uv")};
     std::string pos_id = unique_id(base + "-position");
-    write_primitives(mesh, ids, indices, counts, nullptr, texture_count_ + 1);
-    write_source(mesh, pos_id, pos_f, false);
-    write_source(mesh, ids.uv, uv_f, true);
+    write_primitives(mesh, ids, std::move(indices), std::move(counts), nullptr, texture_count_ + 1);
+    write_source(mesh, pos_id, std::move(pos_f), false);
+    write_source(mesh, ids.uv, std::move(uv_f), true);
     write_vertices(mesh, ids.vertex, pos_id);
   }
 }

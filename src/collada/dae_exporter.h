@@ -14,6 +14,7 @@
 
 #include "model/async_progress.h"
 #include "model/hfg_file.h"
+#include "model/io/byte_sink.h"
 
 // Model (x, y, z) is written as (-(x / d.x), z / d.z, y / d.y).
 std::string vector_to_dae_text(const vector3d& v, const vector3d& divisor);
@@ -25,6 +26,8 @@ std::string matrix_text(const vector3d& position, const vector3d& normal, const 
 
 bool vector3d_less(const vector3d& a, const vector3d& b);
 
+class dae_text_chunks;
+
 class DAEExporter {
  public:
   DAEExporter(const std::string& file_name, hfg_file* model, int export_helpers,
@@ -35,9 +38,15 @@ class DAEExporter {
 
   // 0 when the document was written, 1 when it could not be.
   int export_model();
-  // The document as text, for the driver and for tests (after build_document).
   bool build_document();
+  // After build_document: the bytes export_model writes.
   bool document_text(std::vector<char>& out);
+  // After build_document: the DOM's own text of the document. The export
+  // writes the long number lists itself and the DOM holds a marker in their
+  // place, unless (before build_document) the lists are set to go through
+  // the DOM, as a comparison of the two needs.
+  bool dom_text(std::vector<char>& out);
+  void set_lists_through_dom(bool on) { lists_through_dom_ = on; }
 
  private:
   struct uv_key {
@@ -58,11 +67,23 @@ class DAEExporter {
   struct source_ids {
     std::string vertex, normals, uv;
   };
-  void write_primitives(daeElement* mesh, const source_ids& ids, const std::vector<int>& indices,
-                        const std::vector<int>& counts, daeElement* node, int code);
+  void write_primitives(daeElement* mesh, const source_ids& ids, std::vector<int> indices,
+                        std::vector<int> counts, daeElement* node, int code);
   std::string write_bind_material(daeElement* node, int texture);
   void write_accessor(daeElement* source, const std::string& array_id, int count, bool two);
-  void write_source(daeElement* mesh, const std::string& id, const std::vector<float>& values, bool two);
+  void write_source(daeElement* mesh, const std::string& id, std::vector<float> values, bool two);
+  // A float_array's values, a p or vcount list: held for write_text, or
+  // handed to the DOM.
+  void hold_floats(daeElement* e, std::vector<float> values);
+  void hold_indices(daeElement* e, std::vector<int> values);
+  struct held_list {
+    std::vector<float> floats;
+    std::vector<int> indices;  // never negative
+    bool is_float;
+  };
+  // The DOM's text with the held lists written in place of their markers.
+  bool write_text(byte_sink& sink);
+  void write_held_list(dae_text_chunks& out, std::size_t n);
   void write_vertices(daeElement* mesh, const std::string& id, const std::string& positions);
 
   daeElement* write_properties(daeElement* node, std::string text);
@@ -112,5 +133,7 @@ class DAEExporter {
   bool export_properties_as_helpers_;
   AsyncProgress* progress_;
   std::set<std::string> used_ids_;
+  std::vector<held_list> held_;
+  bool lists_through_dom_ = false;
   std::map<daeElement*, daeElement*> helpers_;
 };

@@ -8,6 +8,7 @@
 
 #include "collada/dae_dom.h"
 #include "collada/dae_text.h"
+#include "collada/dae_lists.h"
 #include "collada/dae_xml.h"
 #include "model/dae_result.h"
 #include "model/polygon_filter.h"
@@ -233,7 +234,28 @@ void DAEHandler::open_text(const std::string& text) {
   }
   // The document gets a fixed name of its own: a file name with blanks or
   // a "#" is no URI, and references are resolved inside the document only.
-  root_ = document_->openFromMemory("file:///hfg2-import.dae", text.c_str());
+  const char* const uri = "file:///hfg2-import.dae";
+  dae_read_ahead lists;
+  if (lists.read(text, xml_->list_texts())) {
+    // The DOM's messages wait until its document is known to be the one
+    // the whole text makes.
+    collecting_warning_sink held(static_cast<std::size_t>(-1));
+    bool filled = false;
+    {
+      dae_session quiet(&held);
+      root_ = document_->openFromMemory(uri, lists.text().c_str());
+      filled = root_ && lists.fill(*document_);
+    }
+    if (filled) {
+      if (warnings_)
+        for (const std::string& w : held.items()) warnings_->warn(w);
+    } else {
+      document_.reset(new DAE(nullptr, nullptr, "1.4.1"));
+      root_ = document_->openFromMemory(uri, text.c_str());
+    }
+  } else {
+    root_ = document_->openFromMemory(uri, text.c_str());
+  }
   if (!root_) return;
   xml_->attach(root_);
   raw_image_paths_ = raw_image_paths(text);

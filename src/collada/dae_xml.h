@@ -31,6 +31,16 @@ class dae_xml_index {
   bool parse(const std::string& text);
   const std::string& problem() const { return problem_; }
 
+  // The elements of a mesh that the DOM reads as typed number lists (a
+  // source's float_array, the p of triangles and polylist, a polylist's
+  // vcount): where their text begins in the parsed text, in document
+  // order. Known after parse, for a document that declares no entities.
+  struct list_text {
+    std::size_t offset;  // the first byte after the start tag
+    bool floats;         // a float_array, else a list of indices
+  };
+  const std::vector<list_text>& list_texts() const { return list_texts_; }
+
   // Pairs the elements of the parsed text with those of the DOM document
   // opened from the same text (element by element, by name, in document
   // order; elements the DOM left out are passed over) and then frees the
@@ -49,7 +59,19 @@ class dae_xml_index {
   struct raw_attributes {
     std::vector<std::pair<std::string, std::string>> values;
   };
-  void* doc_ = nullptr;  // the libxml2 document until attach
+  // An element of the parsed text: its name, the kept attributes and its
+  // child elements, in document order.
+  struct element {
+    std::string name;
+    raw_attributes attributes;
+    std::vector<std::size_t> children;
+    std::size_t parent;
+  };
+  friend struct dae_xml_reader;
+  void index_tree(void* doc);
+
+  std::vector<element> elements_;  // until attach; [0] stands for the document
+  std::vector<list_text> list_texts_;
   std::string problem_;
   std::unordered_map<daeElement*, raw_attributes> attributes_;
   std::unordered_map<std::string, daeElement*> ids_;

@@ -56,9 +56,11 @@ void put_block_list(byte_writer& w, const std::vector<T>& l) {
   check_block_record<T>();
   w.i32(static_cast<std::int32_t>(l.size()));
   const std::size_t bytes = l.size() * sizeof(T);
-  const std::size_t at = w.size();
-  w.raw(l.data(), bytes);
-  if (!host_is_little_endian) swap_words(w.bytes().data() + at, bytes);
+  if (host_is_little_endian) return w.raw(l.data(), bytes);
+  // Swapped in a copy: the writer may already have handed its bytes on.
+  std::vector<T> swapped(l);
+  swap_words(swapped.data(), bytes);
+  w.raw(swapped.data(), bytes);
 }
 
 // The count is checked against a whole record each, so the copy itself can
@@ -382,16 +384,6 @@ const hbx_section hbx_sections[] = {
     {"Writing BSP Cache", "Reading BSP Cache", put_bsp_cache, get_bsp_cache},
 };
 
-// The bytes a model's HBX file takes, near enough to reserve them at once.
-std::size_t estimated_size(const hfg_file& m) {
-  std::size_t n = 1 << 16;
-  for (const hfg_sobj& s : m.subobjects) {
-    n += 128 + s.name.size() + s.properties.size();
-    for (const hfg_polygon& p : s.polygons) n += 20 + p.verts.size() * sizeof(hfg_polygon_vertex);
-  }
-  return n;
-}
-
 struct step_reporter {
   AsyncProgress* p;
   void operator()(const char* text) const {
@@ -429,9 +421,10 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   step_reporter step{progress};
   if (progress) progress->set_total(hbx_stage_count);
   // A file that cannot be created fails before any stage is announced.
-  if (!can_write_file_atomically(path)) return hbx_save_cannot_write;
-  byte_writer w;
-  w.bytes().reserve(estimated_size(*this));
+  atomic_file_writer file(path);
+  if (!file.is_open()) return hbx_save_cannot_write;
+  // The bytes go on to the file a chunk at a time as they are encoded.
+  byte_writer w(&file);
 
   step("Writing Filesig");
   w.raw("HBX1", 4);
@@ -442,7 +435,7 @@ int hfg_file::save_hbx(const std::string& path, AsyncProgress* progress) {
   }
 
   write_failure why = write_failure::none;
-  if (!write_file_atomically(path, w.bytes(), &why))
+  if (!w.flush() || !file.commit(&why))
     return why == write_failure::open ? hbx_save_cannot_write : hbx_save_write_failed;
   finish(progress);
   return hbx_save_ok;

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "model/dae_result.h"
@@ -70,6 +73,119 @@ hfg_file one_triangle_model() {
   m.add_subobject(&s);
   m.add_detail_level(0);
   return m;
+}
+
+// Floats over every range a float has: seeded random bits (the non-finite
+// ones included), values of every leading digit, and the edges.
+std::vector<float> awkward_floats(std::size_t count) {
+  std::vector<float> out = {0.0f, -0.0f, 1e-5f, -1e-5f, 1e-45f, 1.17549435e-38f, 3.4028235e38f, -3.4028235e38f,
+                            123456789.0f, 1e15f, 1e16f, 0.1f, 1e-7f, -0.00854261f, 70.6f, 559.382f, 1.0f / 3,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(22);
+  std::uniform_real_distribution<float> moderate(-1000.0f, 1000.0f);
+  while (out.size() < count) {
+    std::uint32_t bits = rng();
+    float f;
+    std::memcpy(&f, &bits, 4);
+    out.push_back(out.size() % 2 ? f : moderate(rng));
+  }
+  return out;
+}
+
+// A model whose every list is long and holds awkward numbers: triangles and
+// larger polygons on two textures and none, an empty subobject, a shield,
+// insignia, and properties and names that look like the export's markup.
+hfg_file awkward_model() {
+  std::vector<float> f = awkward_floats(30000);
+  std::size_t next = 0;
+  auto any = [&] { return f[next++ % f.size()]; };
+  auto point = [&] { return vector3d{any(), any(), any()}; };
+  hfg_file m;
+  m.textures = {"hull", "<p>4503599627370496</p>"};
+  hfg_sobj s;
+  s.name = "4503599627370497";
+  s.properties = "<p>9223372036854775808</p>\n<float_array>4503599627370496</float_array>";
+  for (int i = 0; i < 2400; ++i) {
+    hfg_polygon p;
+    p.texture = i % 3 == 2 ? -1 : i % 3;
+    std::size_t corners = 3 + (i % 7 == 0 ? i % 5 : 0);
+    for (std::size_t c = 0; c < corners; ++c) {
+      hfg_polygon_vertex v;
+      // Some corners repeat, as shared corners of a mesh do.
+      v.point = i % 4 == 1 ? vector3d{float(c), 1, 2} : point();
+      v.normal = point();
+      v.u = any();
+      v.v = any();
+      p.verts.push_back(v);
+    }
+    s.polygons.push_back(p);
+  }
+  m.add_subobject(&s);
+  hfg_sobj empty;
+  empty.name = "empty";
+  empty.parent = 0;
+  m.add_subobject(&empty);
+  m.add_detail_level(0);
+  for (int i = 0; i < 300; ++i) {
+    hfg_shield_triangle t;
+    t.face_normal = point();
+    for (vector3d& c : t.corners) c = point();
+    m.shield_triangles.push_back(t);
+  }
+  hfg_insig in;
+  for (int i = 0; i < 200; ++i) {
+    hfg_insig_face face;
+    for (int c = 0; c < 3; ++c) face.point[c] = point(), face.u[c] = any(), face.v[c] = any();
+    in.faces.push_back(face);
+  }
+  m.insignia.push_back(in);
+  return m;
+}
+
+// The export writes the long number lists itself in place of markers it
+// hands the DOM: its text must be the bytes the DOM writes when it is
+// handed every list, for every kind of number and list.
+TEST(DaeExport, WritesTheBytesTheDomWritesWithEveryList) {
+  hfg_file m = awkward_model();
+  for (int helpers = 0; helpers <= 1; ++helpers) {
+    SCOPED_TRACE("helpers " + std::to_string(helpers));
+    std::vector<char> ours, dom;
+    {
+      dae_session session(nullptr);
+      DAEExporter e("unused.dae", &m, helpers, 0, nullptr);
+      ASSERT_TRUE(e.build_document());
+      ASSERT_TRUE(e.document_text(ours));
+    }
+    {
+      dae_session session(nullptr);
+      DAEExporter e("unused.dae", &m, helpers, 0, nullptr);
+      e.set_lists_through_dom(true);
+      ASSERT_TRUE(e.build_document());
+      ASSERT_TRUE(e.document_text(dom));
+    }
+    ASSERT_GT(dom.size(), 500000u);
+    std::string a(ours.begin(), ours.end()), b(dom.begin(), dom.end());
+    if (a != b) {
+      std::size_t at = 0;
+      while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+      std::size_t from = at > 80 ? at - 80 : 0;
+      FAIL() << "first difference at byte " << at << ":\n" << a.substr(from, 160) << "\nthe DOM's:\n"
+             << b.substr(from, 160);
+    }
+    EXPECT_NE(a.find("<polylist"), std::string::npos);
+    EXPECT_NE(a.find("<vcount>"), std::string::npos);
+    EXPECT_NE(a.find("count=\"0\"/>"), std::string::npos);  // the empty subobject's lists
+    EXPECT_EQ(a.back(), '\n');
+  }
+  // And the file the export writes is that text.
+  temp_dir dir;
+  ASSERT_EQ(m.save_dae(dir.file("a.dae"), nullptr, 1, 0), dae_save_ok);
+  std::vector<char> text;
+  dae_session session(nullptr);
+  DAEExporter e("unused.dae", &m, 1, 0, nullptr);
+  ASSERT_TRUE(e.build_document());
+  ASSERT_TRUE(e.document_text(text));
+  EXPECT_EQ(read_text(dir.file("a.dae")), std::string(text.begin(), text.end()));
 }
 
 TEST(DaeExport, MatrixTextCarriesTheNormalOnTheChosenAxis) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "model/dae_result.h"
@@ -353,6 +355,114 @@ TEST(DaeImport, NumbersReadTheSameUnderADecimalCommaLocale) {
   EXPECT_TRUE(vectors_near(r.model.subobjects[0].offset, make_vector(-0.5f, 0, 0), 1e-5f));
   EXPECT_TRUE(vectors_near(r.model.subobjects[0].polygons[0].verts[0].point, make_vector(0, 2.5f, 0), 1e-5f));
   EXPECT_FLOAT_EQ(r.model.get_mass(), 2.5f);
+}
+
+}  // namespace
+
+#include <dom/domFloat_array.h>
+#include <dom/domP.h>
+#include <dom/domPolylist.h>
+
+#include "collada/dae_dom.h"
+#include "collada/dae_lists.h"
+#include "collada/dae_xml.h"
+
+namespace {
+
+// Every typed number list of a document, as text of its exact values.
+std::vector<std::string> typed_lists(DAE& dae) {
+  using namespace ColladaDOM141;
+  std::vector<std::string> out;
+  char buf[64];
+  for (daeElement* e : dae.getDatabase()->typeLookup(domFloat_array::ID())) {
+    std::string s = dae_attribute(e, "id") + ":";
+    for (std::size_t i = 0; i < daeSafeCast<domFloat_array>(e)->getValue().getCount(); ++i) {
+      std::snprintf(buf, sizeof buf, " %a", daeSafeCast<domFloat_array>(e)->getValue()[i]);
+      s += buf;
+    }
+    out.push_back(s);
+  }
+  auto indices = [&](const char* what, daeTArray<unsigned long long>& l) {
+    std::string s = what;
+    for (std::size_t i = 0; i < l.getCount(); ++i) s += " " + std::to_string(l[i]);
+    out.push_back(s);
+  };
+  for (daeElement* e : dae.getDatabase()->typeLookup(domP::ID())) indices("p:", daeSafeCast<domP>(e)->getValue());
+  for (daeElement* e : dae.getDatabase()->typeLookup(domPolylist::domVcount::ID()))
+    indices("vcount:", daeSafeCast<domPolylist::domVcount>(e)->getValue());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string mesh_document(const std::string& floats, const std::string& indices, const std::string& extra) {
+  return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+         "version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
+         "<source id=\"s\"><float_array id=\"a\" count=\"9\">" + floats + "</float_array></source>"
+         "<source id=\"t\"><float_array id=\"b\" count=\"2\">\n0.5\r\n  -0\n</float_array></source>"
+         "<triangles count=\"1\"><p>" + indices + "</p></triangles>"
+         "<polylist count=\"1\"><vcount>\n3 </vcount><p>0 1 2</p></polylist>"
+         "<polygons count=\"1\"><ph><p>9223372036854775808</p><h>1</h></ph></polygons>"
+         "</mesh></geometry></library_geometries>" + extra + "</COLLADA>";
+}
+
+// The lists read ahead of the DOM must be what the DOM makes of the text,
+// value for value, whatever the numbers look like; lists that are not
+// plain numbers are left to the DOM, and a document whose markers do not
+// all come back is opened whole.
+TEST(DaeImport, ListsReadAheadAreWhatTheDomReads) {
+  const std::string floats[] = {
+      "1 2 3 -4.5 0.1 1e-5 -0 5. .5",
+      "\n 0.30000000000000000000000000001 123456789012345678 4.9e-324 2.2250738585072011e-308\t1.7976931348623157e308 "
+      "-1E+2 1e-310 0000.25 7",
+      "1 2 +3 4",             // a plus sign: the DOM's own
+      "1 2 0x10 inf nan 1e400 1e-400 1e 3",  // what sscanf reads its own way
+      "1 2 <!-- c --> 3",     // a comment inside
+      "1 &#50; 3",            // a character reference
+      "",                     // empty
+  };
+  const std::string indices[] = {"0 1 2", "000 18446744073709551615 2", "-1 2 3", "1 2 3 9999999999999999999"};
+  const std::string extras[] = {
+      "",
+      // Lists of the same names in a profile's own content are no typed lists.
+      "<library_visual_scenes><visual_scene id=\"v\"><extra><technique profile=\"x\"><mesh><source>"
+      "<float_array>1 2 3</float_array></source><triangles><p>1 2</p></triangles></mesh></technique></extra>"
+      "</visual_scene></library_visual_scenes>",
+  };
+  for (const std::string& f : floats)
+    for (const std::string& i : indices)
+      for (const std::string& x : extras) {
+        std::string text = mesh_document(f, i, x);
+        SCOPED_TRACE(text);
+        dae_session session(nullptr);
+        DAE whole(nullptr, nullptr, "1.4.1");
+        ASSERT_TRUE(whole.openFromMemory("file:///a.dae", text.c_str()));
+        dae_xml_index index;
+        ASSERT_TRUE(index.parse(text));
+        dae_read_ahead lists;
+        DAE ahead(nullptr, nullptr, "1.4.1");
+        if (lists.read(text, index.list_texts())) {
+          ASSERT_TRUE(ahead.openFromMemory("file:///a.dae", lists.text().c_str()));
+          // The polygons' p holds the first index list's marker: it comes
+          // back twice, and the document must be opened whole.
+          EXPECT_FALSE(lists.fill(ahead));
+          // Line breaks stay where they were.
+          EXPECT_EQ(std::count(lists.text().begin(), lists.text().end(), '\n'),
+                    std::count(text.begin(), text.end(), '\n'));
+        }
+        // Without the polygons' marker-looking index every list comes back.
+        std::string plain = text;
+        plain.replace(plain.find("9223372036854775808"), 19, "7");
+        dae_xml_index plain_index;
+        ASSERT_TRUE(plain_index.parse(plain));
+        DAE plain_whole(nullptr, nullptr, "1.4.1");
+        ASSERT_TRUE(plain_whole.openFromMemory("file:///a.dae", plain.c_str()));
+        dae_read_ahead plain_lists;
+        ASSERT_TRUE(plain_lists.read(plain, plain_index.list_texts()));  // the second source is plain
+        DAE plain_ahead(nullptr, nullptr, "1.4.1");
+        ASSERT_TRUE(plain_ahead.openFromMemory("file:///a.dae", plain_lists.text().c_str()));
+        ASSERT_TRUE(plain_lists.fill(plain_ahead));
+        EXPECT_EQ(typed_lists(plain_ahead), typed_lists(plain_whole));
+      }
 }
 
 }  // namespace

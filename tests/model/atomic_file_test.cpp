@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "model/io/byte_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -39,6 +40,54 @@ TEST(AtomicFile, RefusesWhatIsNotARegularFile) {
   std::filesystem::create_symlink(d.file("nowhere"), d.file("dangling"));
   EXPECT_FALSE(write_file_atomically(d.file("dangling"), std::string("x")));
   EXPECT_FALSE(write_file_atomically("", std::string("x")));
+}
+
+// A writer handing its bytes to the file chunk by chunk writes what it
+// would have held in memory; without a commit the old file stays and the
+// temporary file goes.
+TEST(AtomicFile, StreamedBytesAreTheBytesAndNeedTheCommit) {
+  temp_dir d;
+  ASSERT_TRUE(write_file_atomically(d.file("a.bin"), std::string("old")));
+  auto fill = [](byte_writer& w) {
+    w.raw("HEAD", 4);
+    w.u32(0);  // patched below, while it is still held
+    for (std::uint32_t i = 0; i < 700000; ++i) {
+      w.u16(static_cast<std::uint16_t>(i));
+      w.f32(static_cast<float>(i) * 0.5f);
+      if (i % 1000 == 0) w.length_string(std::string(i % 7000, 'x'));
+    }
+    w.vec3({1, 2, 3});
+    w.zeros(3000000);
+    w.u8(7);
+  };
+  byte_writer memory;
+  fill(memory);
+  memory.patch_u32(4, 0x01020304);
+  {
+    atomic_file_writer file(d.file("a.bin"));
+    ASSERT_TRUE(file.is_open());
+    byte_writer streamed(&file);
+    streamed.raw("HEAD", 4);
+    streamed.u32(0);
+    streamed.patch_u32(4, 0x01020304);
+    ASSERT_TRUE(streamed.flush());
+    // Left without a commit.
+  }
+  EXPECT_EQ(read_bytes(d.file("a.bin")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(d.path())) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+
+  atomic_file_writer file(d.file("a.bin"));
+  byte_writer streamed(&file);
+  fill(streamed);
+  streamed.patch_u32(4, 0x01020304);  // already handed on: ignored
+  EXPECT_EQ(streamed.size(), memory.size());
+  ASSERT_TRUE(streamed.flush());
+  ASSERT_TRUE(file.commit());
+  std::vector<std::uint8_t> expected = memory.bytes();
+  expected[4] = expected[5] = expected[6] = expected[7] = 0;
+  EXPECT_EQ(read_bytes(d.file("a.bin")), expected);
 }
 
 }  // namespace

@@ -73,37 +73,65 @@ bool can_write_file_atomically(const std::string& target) {
   return true;
 }
 
-bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes,
-                           write_failure* why) {
+atomic_file_writer::atomic_file_writer(const std::string& target) {
   ignore_file_size_signal();
-  if (why) *why = write_failure::open;
-  std::string path;
-  if (!resolve_target(target, path)) return false;
-  std::vector<char> name;
-  int fd = make_temporary(path, name);
-  if (fd < 0) return false;
-  if (why) *why = write_failure::write;
+  if (!resolve_target(target, path_)) return;
+  fd_ = make_temporary(path_, name_);
+  if (fd_ < 0) return;
   // Keep the permissions an existing file had; a new file gets the usual 0666 & ~umask.
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(path_.c_str(), &st) == 0) {
+    ::fchmod(fd_, st.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~mask);
   }
-  bool ok = write_all(fd, bytes.data(), bytes.size());
-  if (ok && ::fsync(fd) != 0) ok = false;
+}
+
+atomic_file_writer::~atomic_file_writer() { discard(); }
+
+void atomic_file_writer::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  std::remove(name_.data());
+}
+
+bool atomic_file_writer::put(const std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0 || !ok_) return false;
+  ok_ = write_all(fd_, data, size);
+  return ok_;
+}
+
+bool atomic_file_writer::commit(write_failure* why) {
+  if (why) *why = write_failure::open;
+  if (fd_ < 0) return false;
+  if (why) *why = write_failure::write;
+  bool ok = ok_ && ::fsync(fd_) == 0;
+  int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
+  if (ok && std::rename(name_.data(), path_.c_str()) != 0) ok = false;
   if (!ok) {
-    std::remove(name.data());
+    std::remove(name_.data());
     return false;
   }
   if (why) *why = write_failure::none;
   return true;
 }
 
+bool write_file_atomically(const std::string& target, const void* data, std::size_t size, write_failure* why) {
+  atomic_file_writer file(target);
+  file.put(static_cast<const std::uint8_t*>(data), size);
+  return file.commit(why);
+}
+
+bool write_file_atomically(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                           write_failure* why) {
+  return write_file_atomically(target, bytes.data(), bytes.size(), why);
+}
+
 bool write_file_atomically(const std::string& path, const std::string& text, write_failure* why) {
-  return write_file_atomically(path, std::vector<std::uint8_t>(text.begin(), text.end()), why);
+  return write_file_atomically(path, text.data(), text.size(), why);
 }

@@ -76,4 +76,35 @@ TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
   EXPECT_EQ(save_result_message(model_format::hbx, hbx_save_write_failed), "Could not write file");
 }
 
+// HBX and DAE saves hand their bytes to the file while they are still
+// encoding: a limit reached part way through a large file fails the same.
+TEST(FileSizeLimit, ASaveStoppedPartWayThroughALargeFileKeepsTheOldFile) {
+  hfg_file model = make_rich_model();
+  for (int i = 0; i < 40000; ++i)
+    model.subobjects[0].polygons.push_back(
+        polygon_of({{float(i), 0, 0}, {float(i), 1, 0}, {float(i), 0, 1}}, {1, 0, 0}));
+  struct {
+    model_format format;
+    const char* name;
+    int code;
+  } cases[] = {{model_format::hbx, "m.hbx", hbx_save_write_failed}, {model_format::dae, "m.dae", dae_save_failed}};
+  for (const auto& c : cases) {
+    temp_dir dir;
+    const std::string path = dir.file(c.name);
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    write_bytes(path, old);
+    int code;
+    {
+      file_size_limit limit(3 << 19);
+      ASSERT_TRUE(limit.ok());
+      code = save_model(model, path, c.format);
+    }
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(read_bytes(path), old) << c.name;
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name}) << c.name;
+    EXPECT_EQ(save_model(model, path, c.format), 0) << c.name;
+    EXPECT_GT(read_bytes(path).size(), std::size_t{2} << 20) << c.name;
+  }
+}
+
 }  // namespace
