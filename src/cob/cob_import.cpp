@@ -1,18 +1,17 @@
 // The conversion of a COB or SCN scene into the model, in fixed stages:
 // shield, insignia, textures, subobjects (typing, polygons, smoothing and
-// bounds), header, turrets, thrusters, special points and paths.
+// bounds), header, turrets, thrusters, special points and paths. Each stage
+// is one converter over the import's shared state (cob_import below).
 #include "cob/cob_import.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "cob/cob_conventions.h"
-#include "cob/point_index.h"
 #include "model/hfg_file.h"
 #include "model/io/byte_cursor.h"
 #include "model/polygon_filter.h"
@@ -25,302 +24,6 @@ std::vector<int> cob_group_polymodels(const cob_file& cob, int group) {
   for (std::size_t i = 0; i < cob.polymodels.size(); ++i)
     if (cob.polymodels[i].header.parent_id == id) out.push_back(static_cast<int>(i));
   return out;
-}
-
-std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons, const vector3d& point, int skip) {
-  std::vector<int> out;
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
-    if (static_cast<int>(i) == skip) continue;
-    for (const hfg_polygon_vertex& v : polygons[i].verts)
-      if (v.point == point) out.push_back(static_cast<int>(i));
-  }
-  return out;
-}
-
-namespace {
-
-// The smoothing test, limit >= acos(q) / 3.1415 * 180 in float, decided on
-// the cosine q of the angle: the angle falls as q rises, so the test holds
-// from some q on. That q is found once per limit by bisection over the
-// floats from -1 to 1; within a few hundred floats of it the angle is
-// still computed, so that an answer never rests on the C library's acosf
-// being monotonic to the last bit.
-class cosine_test {
- public:
-  explicit cosine_test(float limit) : limit_(limit) {
-    if (!exact(1.0f)) {
-      unsure_ = sure_ = 2.0f;  // nothing passes
-      return;
-    }
-    if (exact(-1.0f)) {
-      unsure_ = sure_ = -2.0f;  // everything passes
-      return;
-    }
-    std::int64_t fails = key(-1.0f), passes = key(1.0f);
-    while (passes - fails > 1) {
-      std::int64_t mid = fails + (passes - fails) / 2;
-      (exact(from_key(mid)) ? passes : fails) = mid;
-    }
-    const std::int64_t band = 256;
-    unsure_ = from_key(std::max(passes - band, key(-1.0f)));
-    sure_ = from_key(std::min(passes + band, key(1.0f)));
-  }
-  bool passes(float q) const {
-    if (q >= sure_) return true;
-    if (q < unsure_) return false;
-    return exact(q);
-  }
-
- private:
-  bool exact(float q) const { return limit_ >= std::acos(q) / 3.1415f * 180.0f; }
-  // Floats of [-1, 1] in order as integers (-0 and +0 alike).
-  static std::int64_t key(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return (b & 0x80000000u) ? -static_cast<std::int64_t>(b & 0x7fffffffu) : static_cast<std::int64_t>(b);
-  }
-  static float from_key(std::int64_t k) {
-    std::uint32_t b = k >= 0 ? static_cast<std::uint32_t>(k) : (static_cast<std::uint32_t>(-k) | 0x80000000u);
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-  }
-
-  float limit_;
-  float unsure_ = 2.0f, sure_ = 2.0f;
-};
-
-// The cosine angle_between takes the arc cosine of, given both magnitudes;
-// 1 (an angle of 0) when either vector is null.
-float cosine_between(const vector3d& a, float ma, const vector3d& b, float mb) {
-  if (ma == 0.0f || mb == 0.0f) return 1.0f;
-  float q = dot(a, b) / (mb * ma);
-  if (!(q >= -1.0f)) q = -1.0f;  // also catches a non-number
-  if (q > 1.0f) q = 1.0f;
-  return q;
-}
-
-// The cosine tests of the smoothing limits met so far (a file has a few).
-class cosine_tests {
- public:
-  const cosine_test& of(float limit) {
-    std::uint32_t b;
-    std::memcpy(&b, &limit, 4);
-    if (last_ && b == last_bits_) return *last_;
-    auto it = tests_.find(b);
-    if (it == tests_.end()) it = tests_.emplace(b, cosine_test(limit)).first;
-    last_bits_ = b;
-    last_ = &it->second;
-    return *last_;
-  }
-
- private:
-  std::map<std::uint32_t, cosine_test> tests_;
-  std::uint32_t last_bits_ = 0;
-  const cosine_test* last_ = nullptr;
-};
-
-}  // namespace
-
-void cob_smooth_polygons(std::vector<hfg_polygon>& polygons) {
-  // Corners with the same bits are one "pattern": the patterns get numbers
-  // in first-use order, each with the polygons of its corners (in polygon
-  // order, once per corner). When a pattern is first met, the grid gives
-  // the earlier patterns equal to it; with the same pairs seen from the
-  // other side, the polygons at a point are those of every pattern equal to
-  // it, which is what a scan of all corners in order gives.
-  std::size_t total = 0;
-  for (const hfg_polygon& p : polygons) total += p.verts.size();
-  std::vector<int> corner_pattern;
-  corner_pattern.reserve(total);
-  std::vector<vector3d> pattern_point;
-  std::vector<std::pair<int, int>> pairs;  // (later, earlier) equal patterns
-  {
-    point_index patterns;
-    std::vector<int> earlier;
-    // Neighbouring polygons share corners: a small table of the patterns
-    // met last answers most corners from the cache, before the index.
-    const std::uint32_t recent_bits = 14;
-    std::vector<int> recent(std::size_t(1) << recent_bits, -1);
-    for (const hfg_polygon& p : polygons)
-      for (const hfg_polygon_vertex& v : p.verts) {
-        std::uint32_t b[3];
-        std::memcpy(b, &v.point, sizeof b);
-        std::uint32_t h = (b[0] * 0x9E3779B1u ^ b[1] * 0x85EBCA77u ^ b[2] * 0xC2B2AE3Du) >> (32 - recent_bits);
-        int k = recent[h];
-        if (k < 0 || std::memcmp(&pattern_point[static_cast<std::size_t>(k)], &v.point, sizeof v.point) != 0) {
-          k = patterns.find_exact(v.point);
-          if (k < 0) {
-            k = patterns.add_finding_equal(v.point, earlier);
-            for (int e : earlier) pairs.emplace_back(k, e);
-            pattern_point.push_back(v.point);
-          }
-          if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z)) recent[h] = k;
-        }
-        corner_pattern.push_back(k);
-      }
-  }
-  const std::size_t pattern_count = pattern_point.size();
-  std::vector<int> pattern_start(pattern_count + 1, 0);  // polygons of pattern k: pattern_start[k] ..
-  for (int k : corner_pattern) ++pattern_start[static_cast<std::size_t>(k) + 1];
-  for (std::size_t k = 0; k < pattern_count; ++k) pattern_start[k + 1] += pattern_start[k];
-  std::vector<int> pattern_polygons(total);
-  {
-    std::vector<int> fill(pattern_start.begin(), pattern_start.end() - 1);
-    std::size_t c = 0;
-    for (std::size_t p = 0; p < polygons.size(); ++p)
-      for (std::size_t n = polygons[p].verts.size(); n > 0; --n)
-        pattern_polygons[static_cast<std::size_t>(fill[static_cast<std::size_t>(corner_pattern[c++])]++)] =
-            static_cast<int>(p);
-  }
-  // The other patterns equal to pattern k: others[other_start[k]] ..
-  // other_start[k + 1], in increasing order.
-  std::vector<int> other_start, others;
-  if (!pairs.empty()) {
-    other_start.assign(pattern_count + 1, 0);
-    for (const auto& pr : pairs) {
-      ++other_start[static_cast<std::size_t>(pr.first) + 1];
-      ++other_start[static_cast<std::size_t>(pr.second) + 1];
-    }
-    for (std::size_t k = 0; k < pattern_count; ++k) other_start[k + 1] += other_start[k];
-    others.resize(2 * pairs.size());
-    std::vector<int> fill(other_start.begin(), other_start.end() - 1);
-    for (const auto& pr : pairs) {
-      others[static_cast<std::size_t>(fill[static_cast<std::size_t>(pr.first)]++)] = pr.second;
-      others[static_cast<std::size_t>(fill[static_cast<std::size_t>(pr.second)]++)] = pr.first;
-    }
-    for (std::size_t k = 0; k < pattern_count; ++k)
-      std::sort(others.begin() + other_start[k], others.begin() + other_start[k + 1]);
-    std::vector<std::pair<int, int>>().swap(pairs);
-  }
-  std::vector<float> magnitudes(polygons.size());
-  for (std::size_t p = 0; p < polygons.size(); ++p) magnitudes[p] = magnitude(polygons[p].normal);
-
-  // The table of stored points: a corner takes the list of the first stored
-  // point equal to it, or stores its own point with the polygons at it.
-  // Since a point is stored only when no earlier one equals it, the answer
-  // for a pattern never changes once found: it is kept in `answer`.
-  std::vector<int> answer(pattern_count, -1);        // table entry of pattern k, -1 when not yet asked
-  std::vector<int> stored_entry(pattern_count, -1);  // the entry storing pattern k's point
-  struct entry {
-    int pattern;      // the stored point; -1 for a point that is not finite
-    int begin, size;  // its list: in pattern_polygons from begin, or (begin < 0) in `merged` from -1 - begin
-    int group;        // first group of normals (see below), -1 when not grouped
-  };
-  std::vector<entry> table;
-  std::vector<int> merged;  // the lists made of more than one pattern
-  // A long list (many polygons at one point, as at the tip of a fan) is
-  // also kept as its distinct face normals with their counts, so that each
-  // corner there costs one test per normal rather than one per polygon.
-  const std::size_t group_from = 32;
-  std::vector<int> group_start;  // groups of grouped entry g: group_start[g] .. group_start[g + 1]
-  std::vector<vector3d> group_normal;
-  std::vector<int> group_count;
-  std::vector<int> equal;
-  std::vector<vector3d> normals;
-  cosine_tests tests;
-  auto same_bits = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  auto bits_less = [](const vector3d& a, const vector3d& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
-  std::size_t corner = 0;
-  for (std::size_t p = 0; p < polygons.size(); ++p) {
-    const vector3d np = polygons[p].normal;
-    const float mp = magnitudes[p];
-    for (hfg_polygon_vertex& v : polygons[p].verts) {
-      const std::size_t k = static_cast<std::size_t>(corner_pattern[corner++]);
-      if (v.smoothing == -1.0f) continue;
-      int t = answer[k];
-      if (t < 0) {
-        // The patterns equal to k, in increasing order; none for a point
-        // that is not finite.
-        equal.clear();
-        if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z)) {
-          equal.push_back(static_cast<int>(k));
-          if (!other_start.empty()) {
-            equal.insert(equal.end(), others.begin() + other_start[k], others.begin() + other_start[k + 1]);
-            std::sort(equal.begin(), equal.end());
-          }
-        }
-        for (int e : equal) {
-          int s = stored_entry[static_cast<std::size_t>(e)];
-          if (s >= 0 && (t < 0 || s < t)) t = s;
-        }
-        if (t < 0) {
-          t = static_cast<int>(table.size());
-          entry en{-1, 0, 0, -1};
-          if (!equal.empty()) {
-            en.pattern = static_cast<int>(k);
-            stored_entry[k] = t;
-          }
-          if (equal.size() == 1) {
-            std::size_t e = static_cast<std::size_t>(equal[0]);
-            en.begin = pattern_start[e];
-            en.size = pattern_start[e + 1] - pattern_start[e];
-          } else if (!equal.empty()) {
-            en.begin = -1 - static_cast<int>(merged.size());
-            for (int e : equal)
-              merged.insert(merged.end(), pattern_polygons.begin() + pattern_start[static_cast<std::size_t>(e)],
-                            pattern_polygons.begin() + pattern_start[static_cast<std::size_t>(e) + 1]);
-            std::sort(merged.begin() + (-1 - en.begin), merged.end());
-            en.size = static_cast<int>(merged.size()) - (-1 - en.begin);
-          }
-          const int* list = en.begin >= 0 ? pattern_polygons.data() + en.begin : merged.data() + (-1 - en.begin);
-          if (static_cast<std::size_t>(en.size) > group_from) {
-            normals.clear();
-            for (int i = 0; i < en.size; ++i) normals.push_back(polygons[static_cast<std::size_t>(list[i])].normal);
-            std::sort(normals.begin(), normals.end(), bits_less);
-            en.group = static_cast<int>(group_start.size());
-            group_start.push_back(static_cast<int>(group_normal.size()));
-            for (std::size_t i = 0; i < normals.size(); ++i) {
-              if (i > 0 && same_bits(normals[i], normals[i - 1])) {
-                ++group_count.back();
-              } else {
-                group_normal.push_back(normals[i]);
-                group_count.push_back(1);
-              }
-            }
-          }
-          table.push_back(en);
-        }
-        // A point that is not finite matches nothing, so each of its corners
-        // stores it anew.
-        if (!equal.empty()) answer[k] = t;
-      }
-      const entry& en = table[static_cast<std::size_t>(t)];
-      const cosine_test& test = tests.of(v.smoothing);
-      vector3d sum = np;
-      int taken = 0;
-      if (en.group >= 0) {
-        // p itself stands in the list once for each of its corners at the point.
-        const vector3d& stored = pattern_point[static_cast<std::size_t>(en.pattern)];
-        int own = 0;
-        for (const hfg_polygon_vertex& c : polygons[p].verts)
-          if (c.point == stored) ++own;
-        std::size_t g = static_cast<std::size_t>(en.group);
-        std::size_t gb = static_cast<std::size_t>(group_start[g]);
-        std::size_t ge = g + 1 < group_start.size() ? static_cast<std::size_t>(group_start[g + 1]) : group_normal.size();
-        for (std::size_t i = gb; i < ge; ++i) {
-          int count = group_count[i] - (same_bits(group_normal[i], np) ? own : 0);
-          if (count <= 0) continue;
-          if (test.passes(cosine_between(np, mp, group_normal[i], magnitude(group_normal[i])))) {
-            sum += group_normal[i] * static_cast<float>(count);
-            taken += count;
-          }
-        }
-      } else {
-        const int* list = en.begin >= 0 ? pattern_polygons.data() + en.begin : merged.data() + (-1 - en.begin);
-        for (int i = 0; i < en.size; ++i) {
-          std::size_t q = static_cast<std::size_t>(list[i]);
-          if (q == p) continue;
-          const vector3d& nq = polygons[q].normal;
-          if (test.passes(cosine_between(np, mp, nq, magnitudes[q]))) {
-            sum += nq;
-            ++taken;
-          }
-        }
-      }
-      v.normal = sum / static_cast<float>(1 + taken);
-    }
-  }
 }
 
 int cob_filter_polygons(std::vector<hfg_polygon>& polygons, warning_sink* warnings) {
@@ -339,6 +42,8 @@ void message(AsyncProgress& progress, const std::string& text) {
   progress.set_message(text);
   progress.notify();
 }
+
+bool contains(const std::string& s, const char* text) { return s.find(text) != std::string::npos; }
 
 // Counts of what the import repaired or dropped, reported once at the end.
 struct import_notes {
@@ -363,27 +68,6 @@ struct import_notes {
   }
 };
 
-// A face's corner points and uvs, checked against its polymodel. False when
-// a corner names a missing vertex or the face has fewer than three corners.
-bool face_corners(const cob_polymodel& pm, const cob_face& f, float scale, std::vector<vector3d>& points,
-                  std::vector<cob_uv>& uvs, import_notes& notes) {
-  points.clear();
-  uvs.clear();
-  if (f.corners.size() < 3) return false;
-  for (const cob_corner& c : f.corners)
-    if (c.vertex < 0 || static_cast<std::size_t>(c.vertex) >= pm.vertices.size()) return false;
-  for (const cob_corner& c : f.corners) {
-    points.push_back(cob_transform_point(pm.vertices[static_cast<std::size_t>(c.vertex)], pm.position, scale));
-    if (c.uv >= 0 && static_cast<std::size_t>(c.uv) < pm.uvs.size()) {
-      uvs.push_back(pm.uvs[static_cast<std::size_t>(c.uv)]);
-    } else {
-      uvs.push_back(cob_uv{0, 1});  // reads back as (0, 0)
-      ++notes.bad_uvs;
-    }
-  }
-  return true;
-}
-
 // Lookups over the scene, made once, so that no stage scans a whole list
 // per group, face or marker. Groups and materials that a stage takes out
 // are only flagged; the groups are compacted once, in order.
@@ -395,9 +79,10 @@ struct scene_index {
   std::vector<int> material_texture;  // texture index of each material, -1 for none
   std::vector<char> group_removed;
 
-  explicit scene_index(const cob_file& cob)
-      : material_removed(cob.materials.size(), 0), material_texture(cob.materials.size(), -1),
-        group_removed(cob.groups.size(), 0) {
+  void index(const cob_file& cob) {
+    material_removed.assign(cob.materials.size(), 0);
+    material_texture.assign(cob.materials.size(), -1);
+    group_removed.assign(cob.groups.size(), 0);
     for (std::size_t i = 0; i < cob.polymodels.size(); ++i)
       polymodels_of[cob.polymodels[i].header.parent_id].push_back(static_cast<int>(i));
     for (std::size_t i = 0; i < cob.materials.size(); ++i) {
@@ -442,7 +127,70 @@ struct scene_index {
   }
 };
 
-bool contains(const std::string& s, const char* text) { return s.find(text) != std::string::npos; }
+// Marker lights by kind and number, read once. Numbers in names are bounded
+// by the markers that exist: a list is never made longer than 99 or the
+// number of its markers, whichever is larger.
+struct marker_lights {
+  std::vector<std::string> names;
+  std::map<long, std::vector<int>> fire, glow, path;  // number -> lights, file order
+  long engine_markers = 0, path_markers = 0;
+
+  const std::vector<int>& numbered(const std::map<long, std::vector<int>>& m, long k) const {
+    static const std::vector<int> none;
+    auto it = m.find(k);
+    return it == m.end() ? none : it->second;
+  }
+};
+
+// The state one import shares among its converters.
+struct cob_import {
+  cob_import(hfg_file& m, AsyncProgress& p, float s, bool filter, warning_sink* w)
+      : model(m), progress(p), scale(cob_usable_scale(s)), use_filter(filter), warnings(w) {}
+
+  // On failure the model is left empty rather than half converted.
+  int fail(int code) {
+    model.reset();
+    notes.report(warnings);
+    return code;
+  }
+
+  hfg_file& model;
+  AsyncProgress& progress;
+  const float scale;
+  const bool use_filter;
+  warning_sink* const warnings;
+  cob_file cob;
+  scene_index scene;
+  import_notes notes;
+  std::vector<vector3d> points;  // the corners of the face being converted
+  std::vector<cob_uv> uvs;
+  std::vector<int> parent;         // of every group, once placed (-1 for a root)
+  std::vector<vector3d> absolute;  // every group's absolute position
+  std::vector<int> last_user;      // of every polymodel, the last group converting it
+  marker_lights markers;
+};
+
+// A face's corner points and uvs, checked against its polymodel. False when
+// a corner names a missing vertex or the face has fewer than three corners.
+// `placed`, when given, holds the polymodel's vertices already transformed.
+bool face_corners(cob_import& im, const cob_polymodel& pm, const cob_face& f, const vector3d* placed = nullptr) {
+  im.points.clear();
+  im.uvs.clear();
+  if (f.corners.size() < 3) return false;
+  for (const cob_corner& c : f.corners)
+    if (c.vertex < 0 || static_cast<std::size_t>(c.vertex) >= pm.vertices.size()) return false;
+  for (const cob_corner& c : f.corners) {
+    const std::size_t vi = static_cast<std::size_t>(c.vertex);
+    im.points.push_back(placed ? placed[vi] : cob_transform_point(pm.vertices[vi], pm.position, im.scale));
+    if (c.uv >= 0 && static_cast<std::size_t>(c.uv) < pm.uvs.size()) {
+      im.uvs.push_back(pm.uvs[static_cast<std::size_t>(c.uv)]);
+    } else {
+      im.uvs.push_back(cob_uv{0, 1});  // reads back as (0, 0)
+      ++im.notes.bad_uvs;
+    }
+  }
+  return true;
+}
 
 // The largest number read right after `prefix` in the names that begin with
 // it (case ignored). Numbers above `limit`, and digit runs too long to read,
@@ -480,6 +228,568 @@ long formatted_number(const std::string& text, std::size_t pos, char after, std:
   return n;
 }
 
+// Reads the chunks; cob_import_ok, or the code of the refusal.
+int read_scene(cob_import& im, const std::uint8_t* data, std::size_t size) {
+  std::string load_error_text;
+  switch (im.cob.load_bytes(data, size, &load_error_text)) {
+    case cob_load_ok:
+      return cob_import_ok;
+    case cob_load_cannot_open:
+      return cob_import_cannot_open;
+    case cob_load_damaged:
+      im.notes.texts.push_back("The COB file is damaged: " + load_error_text + ".");
+      return cob_import_damaged;
+    default:
+      return cob_import_not_binary;
+  }
+}
+
+// Shield: the last group named shield*, fanned into triangles.
+void convert_shield(cob_import& im) {
+  int shield = -1;
+  for (std::size_t g = 0; g < im.cob.groups.size(); ++g)
+    if (cob_name_starts(im.cob.groups[g].name, "shield")) shield = static_cast<int>(g);
+  if (shield < 0) return;
+  for (int pi : im.scene.polymodels(im.cob, shield)) {
+    const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
+    for (const cob_face& f : pm.faces) {
+      if (!face_corners(im, pm, f)) {
+        ++im.notes.bad_faces;
+        continue;
+      }
+      for (std::size_t k = 2; k < im.points.size(); ++k) {
+        hfg_shield_triangle t;
+        t.corners[0] = im.points[0];
+        t.corners[1] = im.points[k - 1];
+        t.corners[2] = im.points[k];
+        t.face_normal = safe_normalize(triangle_normal(t.corners[0], t.corners[1], t.corners[2]));
+        im.model.add_shield_triangle(&t);
+      }
+    }
+  }
+  im.scene.remove_group(im.cob, shield);
+}
+
+// One insignia from an InsgLOD group, with the faces of all its polymodels.
+// False when a face has more than three corners.
+bool convert_insignia_group(cob_import& im, int g) {
+  hfg_insig ins;
+  const std::string& name = im.cob.groups[static_cast<std::size_t>(g)].name;
+  long lod = 0;
+  bool negative = name.size() > 7 && name[7] == '-';
+  if (cob_read_number(name, negative ? 8 : 7, lod)) ins.lod = static_cast<int>(negative ? -lod : lod);
+  ins.offset = cob_marker_point(im.cob.groups[static_cast<std::size_t>(g)], im.scale);
+  for (int pi : im.scene.polymodels(im.cob, g)) {
+    const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
+    for (const cob_face& f : pm.faces) {
+      if (f.corners.size() > 3) return false;
+      if (!face_corners(im, pm, f)) {
+        ++im.notes.bad_faces;
+        continue;
+      }
+      int mi = im.scene.material(pm, f);
+      const cob_material* m = mi < 0 ? nullptr : &im.cob.materials[static_cast<std::size_t>(mi)];
+      hfg_insig_face face;
+      for (int c = 0; c < 3; ++c) {
+        face.point[c] = im.points[static_cast<std::size_t>(c)];
+        cob_uv_to_model(im.uvs[static_cast<std::size_t>(c)], m, face.u[c], face.v[c]);
+      }
+      ins.faces.push_back(face);
+    }
+  }
+  im.model.add_insignia(&ins);
+  im.scene.remove_group(im.cob, g);
+  return true;
+}
+
+// Insignia: one record per InsgLOD group; the groups then leave the scene.
+bool convert_insignia(cob_import& im) {
+  for (std::size_t g = 0; g < im.cob.groups.size(); ++g) {
+    if (im.scene.group_removed[g] || !cob_name_starts(im.cob.groups[g].name, "InsgLOD")) continue;
+    if (!convert_insignia_group(im, static_cast<int>(g))) return false;
+  }
+  im.scene.compact_groups(im.cob);
+  return true;
+}
+
+// Textures, in material order; a material without a file name gives none.
+void convert_textures(cob_import& im) {
+  std::unordered_map<std::string, int> texture_index;
+  for (std::size_t i = 0; i < im.cob.materials.size(); ++i) {
+    if (im.scene.material_removed[i]) continue;
+    std::string t = cob_texture_name(im.cob.materials[i].texture);
+    if (t.empty()) continue;
+    auto it = texture_index.find(t);
+    if (it == texture_index.end()) {
+      it = texture_index.emplace(t, im.model.get_texture_count()).first;
+      im.model.add_texture(t);
+    }
+    im.scene.material_texture[i] = it->second;
+  }
+}
+
+// A group's absolute position: its centre, or that of the last
+// "center_NAME" or "c_NAME" light.
+vector3d group_position(const cob_import& im, const cob_group& grp,
+                        const std::unordered_map<std::string, int>& pivot_lights) {
+  std::string lower = ascii_lower(grp.name);
+  int best = -1;
+  for (const std::string& key : {"center_" + lower, "c_" + lower}) {
+    auto it = pivot_lights.find(key);
+    if (it != pivot_lights.end()) best = std::max(best, it->second);
+  }
+  if (best >= 0) return cob_marker_point(im.cob.lights[static_cast<std::size_t>(best)], im.scale);
+  return cob_marker_point(grp, im.scale);
+}
+
+// Parents and absolute positions of all groups first, so that a parent
+// later in the file, a group that is its own parent and a cycle of parents
+// are all known before any subobject is made. A cycle is broken at the
+// first of its groups met in file order, which becomes a root.
+void place_groups(cob_import& im) {
+  const int G = static_cast<int>(im.cob.groups.size());
+  im.parent.assign(static_cast<std::size_t>(G), -1);
+  im.absolute.assign(static_cast<std::size_t>(G), vector3d{0, 0, 0});
+  std::unordered_map<std::int32_t, int> group_with_id;  // first group of each id
+  for (int i = 0; i < G; ++i) group_with_id.emplace(im.cob.groups[static_cast<std::size_t>(i)].header.id, i);
+  std::unordered_map<std::string, int> pivot_lights;  // light name -> last light of that name
+  for (std::size_t l = 0; l < im.cob.lights.size(); ++l) pivot_lights[im.cob.lights[l].name] = static_cast<int>(l);
+  for (int i = 0; i < G; ++i) {
+    const cob_group& grp = im.cob.groups[static_cast<std::size_t>(i)];
+    auto pit = group_with_id.find(grp.header.parent_id);
+    im.parent[static_cast<std::size_t>(i)] = pit == group_with_id.end() ? -1 : pit->second;
+    im.absolute[static_cast<std::size_t>(i)] = group_position(im, grp, pivot_lights);
+  }
+  for (int i = 0; i < G; ++i) {
+    int j = im.parent[static_cast<std::size_t>(i)];
+    for (int steps = 0; j >= 0 && j != i && steps <= G; ++steps) j = im.parent[static_cast<std::size_t>(j)];
+    if (j == i) {
+      im.notes.texts.push_back("Group \"" + im.cob.groups[static_cast<std::size_t>(i)].name +
+                               "\" was its own ancestor; it is now a root.");
+      im.parent[static_cast<std::size_t>(i)] = -1;
+    }
+  }
+}
+
+// Turret parts under detail 0 move: bases about x, arms and barrels about y.
+void type_turret_part(hfg_sobj& s) {
+  bool base = contains(s.name, "base");
+  bool arm = contains(s.name, "arm") || contains(s.name, "barrel");
+  if (!base && !arm) s.properties = cob_turret_properties;
+  if (base) {
+    s.properties = cob_turret_properties;
+    s.movement_type = 1;
+    s.movement_axis = 1;  // x
+  }
+  if (arm) {
+    s.movement_type = 1;
+    s.movement_axis = 2;  // y
+  }
+}
+
+// Group i's subobject without its geometry: name, parent, detail level or
+// debris, turret movement and position.
+hfg_sobj type_subobject(cob_import& im, int i, int& detail_counter,
+                        const std::unordered_set<std::int32_t>& detail_marked) {
+  const cob_group& grp = im.cob.groups[static_cast<std::size_t>(i)];
+  hfg_sobj s;
+  s.parent = im.parent[static_cast<std::size_t>(i)];
+  s.movement_type = 0;
+  s.movement_axis = 0;
+  bool debris = cob_name_starts(grp.name, "debris");
+  if (debris) {
+    s.parent = -1;
+    im.model.add_debris(i);
+  } else if (cob_name_starts(grp.name, "detail") || s.parent == -1) {
+    s.parent = -1;
+    im.model.add_detail_level(i);
+    ++detail_counter;
+  }
+  // A "detail" light under the group marks a detail level too; debris stays
+  // debris, and a group is listed once.
+  const std::vector<int>& levels = im.model.header.detail_levels;
+  if (!debris && detail_marked.count(grp.header.id)) {
+    s.parent = -1;
+    if (std::find(levels.begin(), levels.end(), i) == levels.end()) im.model.add_detail_level(i);
+  }
+  s.name = ascii_lower(grp.name);
+  if (contains(s.name, "turret") && detail_counter == 0) type_turret_part(s);
+  s.geometric_center = im.absolute[static_cast<std::size_t>(i)];
+  if (debris) s.offset = s.geometric_center;
+  else if (s.parent >= 0) s.offset = s.geometric_center - im.absolute[static_cast<std::size_t>(s.parent)];
+  else s.offset = {0, 0, 0};
+  s.bbox_min = s.bbox_max = {0, 0, 0};
+  return s;
+}
+
+// The polygon of a face whose corners are in im.points and im.uvs.
+hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const cob_face& f) {
+  int mi = im.scene.material(pm, f);
+  const cob_material* m = mi < 0 ? nullptr : &im.cob.materials[static_cast<std::size_t>(mi)];
+  hfg_polygon poly;
+  poly.texture = mi < 0 ? -1 : im.scene.material_texture[static_cast<std::size_t>(mi)];
+  poly.verts.resize(im.points.size());
+  for (std::size_t c = 0; c < im.points.size(); ++c) {
+    hfg_polygon_vertex& v = poly.verts[c];
+    v.point = im.points[c];
+    if (poly.texture >= 0) cob_uv_to_model(im.uvs[c], m, v.u, v.v);
+  }
+  poly.normal = safe_normalize(triangle_normal(poly.verts[0].point, poly.verts[1].point, poly.verts[2].point));
+  if (m) {
+    float smoothing = cob_material_smoothing(*m);
+    for (hfg_polygon_vertex& v : poly.verts) {
+      v.normal = poly.normal;
+      v.smoothing = smoothing;
+    }
+  }
+  return poly;
+}
+
+// The polygons of the group's polymodels, relative to the subobject's
+// centre, with their bounds, and for every corner the number of the vertex
+// it came from (numbered on through the polymodels; `vertex_count` gets the
+// total).
+void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s, std::vector<int>& corner_vertex,
+                      std::int64_t& vertex_count) {
+  std::vector<vector3d> placed;
+  std::size_t corners = 0;
+  for (int pi : polys)
+    for (const cob_face& f : im.cob.polymodels[static_cast<std::size_t>(pi)].faces) corners += f.corners.size();
+  corner_vertex.reserve(corners);
+  vertex_count = 0;
+  for (int pi : polys) {
+    const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
+    // Each vertex is placed once, however many faces use it; the
+    // subtraction is the same per vertex as per corner.
+    placed.resize(pm.vertices.size());
+    for (std::size_t v = 0; v < pm.vertices.size(); ++v)
+      placed[v] = cob_transform_point(pm.vertices[v], pm.position, im.scale) - s.geometric_center;
+    s.polygons.reserve(s.polygons.size() + pm.faces.size());
+    for (const cob_face& f : pm.faces) {
+      if (!face_corners(im, pm, f, placed.data())) {
+        ++im.notes.bad_faces;
+        continue;
+      }
+      for (const cob_corner& c : f.corners) corner_vertex.push_back(static_cast<int>(vertex_count + c.vertex));
+      for (const vector3d& p : im.points) expand_bounding_box(s.bbox_max, s.bbox_min, p);
+      s.polygons.push_back(face_polygon(im, pm, f));
+    }
+    vertex_count += static_cast<std::int64_t>(pm.vertices.size());
+  }
+}
+
+// The filter, the smoothing and the bounds of a subobject's polygons.
+void finish_polygons(cob_import& im, int i, hfg_sobj& s, std::vector<int> corner_vertex, std::int64_t vertex_count) {
+  const std::size_t before = s.polygons.size();
+  if (im.use_filter) im.notes.uncorrected += cob_filter_polygons(s.polygons, nullptr);
+  const int G = static_cast<int>(im.cob.groups.size());
+  im.progress.step(printf_text("Processing Objects (%d/%d) [Smoothing/Bounding]", i, G));
+  // The filter only ever appends pieces; when it split nothing, the corners
+  // are still those the vertex numbers and the bounds were taken from.
+  const bool split = s.polygons.size() != before;
+  if (split || vertex_count > std::numeric_limits<int>::max()) corner_vertex.clear();
+  const int numbered = corner_vertex.empty() ? 0 : static_cast<int>(vertex_count);
+  cob_smooth_polygons(s.polygons, std::move(corner_vertex), numbered);
+  if (split) {
+    s.bbox_min = s.bbox_max = {0, 0, 0};
+    for (const hfg_polygon& p : s.polygons)
+      for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(s.bbox_max, s.bbox_min, v.point);
+  }
+  s.radius = box_radius(s.bbox_max, s.bbox_min, {0, 0, 0});
+}
+
+// Frees the geometry of the polymodels no later group converts, before the
+// smoothing adds its tables to the polygons.
+void release_polymodels(cob_import& im, int i, const std::vector<int>& polys) {
+  for (int pi : polys) {
+    if (im.last_user[static_cast<std::size_t>(pi)] != i) continue;
+    cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
+    std::vector<vector3d>().swap(pm.vertices);
+    std::vector<cob_uv>().swap(pm.uvs);
+    std::vector<cob_face>().swap(pm.faces);
+  }
+}
+
+// Group i becomes a subobject. False when it has no polymodel.
+bool convert_group(cob_import& im, int i, int& detail_counter, const std::unordered_set<std::int32_t>& detail_marked) {
+  const int G = static_cast<int>(im.cob.groups.size());
+  im.progress.step(printf_text("Processing Objects (%d/%d) [Typing]", i, G));
+  hfg_sobj s = type_subobject(im, i, detail_counter, detail_marked);
+  im.progress.step(printf_text("Processing Objects (%d/%d) [Polygons]", i, G));
+  const std::vector<int>& polys = im.scene.polymodels(im.cob, i);
+  if (polys.empty()) return false;
+  std::vector<int> corner_vertex;
+  std::int64_t vertex_count = 0;
+  convert_polygons(im, polys, s, corner_vertex, vertex_count);
+  release_polymodels(im, i, polys);
+  finish_polygons(im, i, s, std::move(corner_vertex), vertex_count);
+  im.progress.step(printf_text("Processing Objects (%d/%d) [Adding]", i, G));
+  im.model.add_subobject(nullptr);  // the entry and its cache slot; the subobject moves in
+  im.model.subobjects.back() = std::move(s);
+  return true;
+}
+
+// Every remaining group becomes a subobject; cob_import_ok or the refusal.
+int convert_groups(cob_import& im) {
+  const int G = static_cast<int>(im.cob.groups.size());
+  im.progress.set_total(4 * G + 8);
+  if (G == 0) return cob_import_no_groups;
+  place_groups(im);
+  // Groups that share an id share their polymodels.
+  im.last_user.assign(im.cob.polymodels.size(), -1);
+  for (int i = 0; i < G; ++i)
+    for (int pi : im.scene.polymodels(im.cob, i)) im.last_user[static_cast<std::size_t>(pi)] = i;
+  std::unordered_set<std::int32_t> detail_marked;  // ids named by a "detail" light's parent
+  for (const cob_light& l : im.cob.lights)
+    if (ascii_iequals(l.name, "detail")) detail_marked.insert(l.header.parent_id);
+  int detail_counter = -1;
+  for (int i = 0; i < G; ++i)
+    if (!convert_group(im, i, detail_counter, detail_marked)) return cob_import_group_without_polymodel;
+  if (im.model.get_detail_level_count() == 0) return cob_import_no_detail_level;
+  im.model.smoothing_computed = true;
+  return cob_import_ok;
+}
+
+// Header: every subobject's box at its own absolute position.
+void convert_header(cob_import& im) {
+  hfg_file& m = im.model;
+  message(im.progress, "Generating Header data");
+  m.header.mass_center = m.subobjects[static_cast<std::size_t>(m.header.detail_levels[0])].geometric_center;
+  vector3d bmin{0, 0, 0}, bmax{0, 0, 0};
+  for (const hfg_sobj& s : m.subobjects) {
+    expand_bounding_box(bmax, bmin, s.bbox_max + s.geometric_center);
+    expand_bounding_box(bmax, bmin, s.bbox_min + s.geometric_center);
+  }
+  m.header.bbox_min = bmin;
+  m.header.bbox_max = bmax;
+  m.header.max_radius = box_radius(bmax, bmin, m.header.mass_center);
+  vector3d d = bmax - bmin;
+  m.header.mass = float_abs(d.x * d.y * d.z);
+}
+
+void sort_markers(cob_import& im) {
+  marker_lights& mk = im.markers;
+  mk.names.reserve(im.cob.lights.size());
+  for (std::size_t l = 0; l < im.cob.lights.size(); ++l) {
+    const std::string& n = im.cob.lights[l].name;
+    mk.names.push_back(n);
+    std::size_t end;
+    long k;
+    if (cob_name_starts(n, "turret") && (k = formatted_number(n, 6, '-', &end)) >= 0 &&
+        cob_name_starts(n.substr(end), "-Fp"))
+      mk.fire[k].push_back(static_cast<int>(l));
+    if (cob_name_starts(n, "EngGlow")) {
+      ++mk.engine_markers;
+      if ((k = formatted_number(n, 7, '-')) >= 0) mk.glow[k].push_back(static_cast<int>(l));
+    }
+    if (cob_name_starts(n, "Path")) {
+      ++mk.path_markers;
+      if ((k = formatted_number(n, 4, '-')) >= 0) mk.path[k].push_back(static_cast<int>(l));
+    }
+  }
+}
+
+// Each subobject is a candidate of the turret numbers whose "%02d" form
+// follows one of the "turret"s in its name; `tails` gets, for each
+// subobject with "turret" in its name, the name from there on.
+std::map<long, std::vector<int>> turret_candidates(const hfg_file& m, std::vector<std::string>& tails) {
+  std::map<long, std::vector<int>> candidates;
+  for (std::size_t k = 0; k < m.subobjects.size(); ++k) {
+    const std::string& n = m.subobjects[k].name;
+    std::size_t at = n.find("turret");
+    if (at == std::string::npos) continue;
+    tails.push_back(n.substr(at));
+    for (; at != std::string::npos; at = n.find("turret", at + 1)) {
+      std::size_t p = at + 6, e = p;
+      while (e < n.size() && e - p < 10 && n[e] >= '0' && n[e] <= '9') ++e;
+      for (std::size_t len = 2; len <= e - p; ++len) {
+        if (len > 2 && n[p] == '0') break;
+        long t;
+        if (!cob_read_number(n.substr(p, len), 0, t)) break;
+        std::vector<int>& c = candidates[t];
+        if (c.empty() || c.back() != static_cast<int>(k)) c.push_back(static_cast<int>(k));
+      }
+    }
+  }
+  return candidates;
+}
+
+// The base and arm of a turret among its candidates. Detail levels often
+// repeat the turret under the same name; the turret is that of detail 0,
+// whatever the order of the groups.
+hfg_turret pick_turret_parts(const hfg_file& m, std::vector<int> order) {
+  hfg_turret tur;
+  if (!m.header.detail_levels.empty()) {
+    const int detail0 = m.header.detail_levels[0];
+    std::stable_partition(order.begin(), order.end(), [&](int k) { return m.find_detail_level_root(k) == detail0; });
+  }
+  for (int k : order) {
+    const std::string& n = m.subobjects[static_cast<std::size_t>(k)].name;
+    bool base = contains(n, "base"), arm = contains(n, "arms") || contains(n, "barrels");
+    if (!base && !arm) {
+      tur.base_subobject = tur.arm_subobject = k;
+    } else {
+      if (base && tur.base_subobject == -1) tur.base_subobject = k;
+      if (arm && tur.arm_subobject == -1) tur.arm_subobject = k;
+    }
+    if (tur.base_subobject != -1 && tur.arm_subobject != -1) break;
+  }
+  return tur;
+}
+
+// Fire points are written relative to the arm, which carries the guns; the
+// turret's normal points at their mean.
+void place_fire_points(cob_import& im, hfg_turret& tur, long number) {
+  const hfg_file& m = im.model;
+  int frame = m.valid_subobject(tur.arm_subobject) ? tur.arm_subobject : tur.base_subobject;
+  vector3d sum{0, 0, 0};
+  for (int l : im.markers.numbered(im.markers.fire, number)) {
+    if (!m.valid_subobject(frame)) {
+      ++im.notes.dropped_markers;
+      continue;
+    }
+    vector3d fp = cob_marker_point(im.cob.lights[static_cast<std::size_t>(l)], im.scale) -
+                  m.subobjects[static_cast<std::size_t>(frame)].geometric_center;
+    tur.fire_points.push_back(fp);
+    sum += fp;
+  }
+  if (!tur.fire_points.empty()) tur.normal = safe_normalize(sum / static_cast<float>(tur.fire_points.size()));
+}
+
+// Turrets: numbered by the digits after "turret" in subobject names.
+void convert_turrets(cob_import& im) {
+  std::vector<std::string> tails;
+  std::map<long, std::vector<int>> candidates = turret_candidates(im.model, tails);
+  long limit = std::max<long>(99, static_cast<long>(tails.size()));
+  long highest = highest_number(tails, "turret", limit, im.notes.dropped_markers);
+  for (long t = 1; t <= highest; ++t) im.model.add_turret(pick_turret_parts(im.model, im.markers.numbered(candidates, t)));
+  for (std::size_t k = 0; k < im.model.turrets.size(); ++k)
+    place_fire_points(im, im.model.turrets[k], static_cast<long>(k + 1));
+}
+
+void convert_thrusters(cob_import& im) {
+  long limit = std::max<long>(99, im.markers.engine_markers);
+  long highest = highest_number(im.markers.names, "EngGlow", limit, im.notes.dropped_markers);
+  im.model.thrusters.assign(static_cast<std::size_t>(highest), hfg_thruster());
+  for (long k = 0; k < highest; ++k) {
+    hfg_thruster& th = im.model.thrusters[static_cast<std::size_t>(k)];
+    th.properties = cob_engine_properties(static_cast<int>(k + 1));
+    for (int l : im.markers.numbered(im.markers.glow, k + 1)) {
+      hfg_thrust_glow g;
+      g.position = cob_marker_point(im.cob.lights[static_cast<std::size_t>(l)], im.scale);
+      g.normal = {0, 0, -1};
+      g.radius = 20;
+      th.points.push_back(g);
+    }
+  }
+}
+
+void convert_specials(cob_import& im) {
+  for (const cob_light& l : im.cob.lights) {
+    if (!cob_name_starts(l.name, "SPCL=")) continue;
+    hfg_special sp;
+    sp.name = "$" + l.name.substr(5);
+    sp.point = cob_marker_point(l, im.scale);
+    sp.properties = "$special=subsystem";
+    sp.radius = 50;
+    im.model.add_special(&sp);
+  }
+}
+
+// The vertex count of path k: the first usable count among its markers'
+// "PathKK-NN-" numbers; 0 when none.
+long path_vertex_count(cob_import& im, const std::vector<int>& lights, std::size_t prefix) {
+  long vertex_limit = std::max<long>(99, static_cast<long>(lights.size()));
+  for (int l : lights) {
+    long c;
+    if (!cob_read_number(im.markers.names[static_cast<std::size_t>(l)], prefix, c)) continue;
+    if (c > vertex_limit) {
+      ++im.notes.dropped_markers;
+      continue;
+    }
+    if (c > 0) return c;
+  }
+  return 0;
+}
+
+void convert_path(cob_import& im, long k, hfg_path& path_rec) {
+  path_rec.name = cob_path_name(static_cast<int>(k + 1));
+  const std::vector<int>& lights = im.markers.numbered(im.markers.path, k + 1);
+  const std::size_t prefix = 4 + cob_two_digits(static_cast<int>(k + 1)).size() + 1;  // "Path" NN "-"
+  long count = path_vertex_count(im, lights, prefix);
+  // The file carries no radius for path vertices.
+  hfg_pvert pv;
+  pv.radius = 1.0f;
+  path_rec.verts.assign(static_cast<std::size_t>(count), pv);
+  const std::string count_text = cob_two_digits(static_cast<int>(count)) + "-";
+  for (int l : lights) {
+    const std::string& n = im.markers.names[static_cast<std::size_t>(l)];
+    if (n.compare(prefix, count_text.size(), count_text) != 0) continue;
+    long v;
+    if (!cob_read_number(n, prefix + count_text.size(), v) || v < 1 || v > count) {
+      ++im.notes.dropped_markers;
+      continue;
+    }
+    path_rec.verts[static_cast<std::size_t>(v - 1)].position =
+        cob_marker_point(im.cob.lights[static_cast<std::size_t>(l)], im.scale);
+  }
+}
+
+void convert_paths(cob_import& im) {
+  long limit = std::max<long>(99, im.markers.path_markers);
+  long highest = highest_number(im.markers.names, "Path", limit, im.notes.dropped_markers);
+  im.model.paths.assign(static_cast<std::size_t>(highest), hfg_path());
+  for (long k = 0; k < highest; ++k) convert_path(im, k, im.model.paths[static_cast<std::size_t>(k)]);
+}
+
+// The stages, from the read scene to the finished model.
+int convert_scene(cob_import& im) {
+  AsyncProgress& progress = im.progress;
+  if (im.cob.groups.empty()) return im.fail(cob_import_no_groups);
+  progress.set_total(4 * static_cast<int>(im.cob.groups.size()) + 8);
+  progress.increment();
+  progress.notify();
+  message(progress, "Processing Shields");
+  im.scene.index(im.cob);
+  convert_shield(im);
+  progress.step("Processing Insignia");
+  if (!convert_insignia(im)) return im.fail(cob_import_insignia_not_triangles);
+  progress.step("Processing Textures");
+  convert_textures(im);
+  progress.step("Processing Objects");
+  int code = convert_groups(im);
+  if (code != cob_import_ok) return im.fail(code);
+  convert_header(im);
+  sort_markers(im);
+  progress.step("Processing Turrets");
+  convert_turrets(im);
+  progress.step("Processing Engines");
+  convert_thrusters(im);
+  progress.step("Processing Special");
+  convert_specials(im);
+  progress.step("Processing Paths");
+  convert_paths(im);
+  im.model.check_references(im.warnings);
+  im.notes.report(im.warnings);
+  return cob_import_ok;
+}
+
+// Reads and converts the file's bytes; `owner`, when given, holds them and
+// is emptied as soon as they are read, so that the bytes and the converted
+// model are not held at once.
+int import_bytes(hfg_file& model, const std::uint8_t* data, std::size_t size, AsyncProgress* progress_in, float scale,
+                 bool use_filter, warning_sink* warnings, std::vector<std::uint8_t>* owner) {
+  basic_progress own_progress;
+  cob_import im(model, progress_in ? *progress_in : own_progress, scale, use_filter, warnings);
+  message(im.progress, "Clearing active model");
+  model.reset();
+  message(im.progress, "Loading COB");
+  int code = read_scene(im, data, size);
+  if (owner) std::vector<std::uint8_t>().swap(*owner);
+  if (code != cob_import_ok) return im.fail(code);
+  return convert_scene(im);
+}
+
 }  // namespace
 
 int hfg_file::load_cob(const std::string& path, AsyncProgress* progress, float scale, bool use_filter,
@@ -493,445 +803,10 @@ int hfg_file::load_cob(const std::string& path, AsyncProgress* progress, float s
     reset();
     return cob_import_cannot_open;
   }
-  return load_cob_bytes(bytes.data(), bytes.size(), progress, scale, use_filter, warnings);
+  return import_bytes(*this, bytes.data(), bytes.size(), progress, scale, use_filter, warnings, &bytes);
 }
 
-int hfg_file::load_cob_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress_in, float scale,
+int hfg_file::load_cob_bytes(const std::uint8_t* data, std::size_t size, AsyncProgress* progress, float scale,
                              bool use_filter, warning_sink* warnings) {
-  basic_progress own_progress;
-  AsyncProgress& progress = progress_in ? *progress_in : own_progress;
-  scale = cob_usable_scale(scale);
-  import_notes notes;
-  // On failure the model is left empty rather than half converted.
-  auto fail = [&](int code) {
-    reset();
-    notes.report(warnings);
-    return code;
-  };
-
-  message(progress, "Clearing active model");
-  reset();
-  message(progress, "Loading COB");
-  cob_file cob;
-  std::string load_error_text;
-  switch (cob.load_bytes(data, size, &load_error_text)) {
-    case cob_load_ok:
-      break;
-    case cob_load_cannot_open:
-      return fail(cob_import_cannot_open);
-    case cob_load_damaged:
-      notes.texts.push_back("The COB file is damaged: " + load_error_text + ".");
-      return fail(cob_import_damaged);
-    default:
-      return fail(cob_import_not_binary);
-  }
-  if (cob.groups.empty()) return fail(cob_import_no_groups);
-  progress.set_total(4 * static_cast<int>(cob.groups.size()) + 8);
-  progress.increment();
-  progress.notify();
-  message(progress, "Processing Shields");
-
-  scene_index scene(cob);
-  std::vector<vector3d> points;
-  std::vector<cob_uv> uvs;
-
-  // Shield: the last group named shield*, fanned into triangles.
-  int shield = -1;
-  for (std::size_t g = 0; g < cob.groups.size(); ++g)
-    if (cob_name_starts(cob.groups[g].name, "shield")) shield = static_cast<int>(g);
-  if (shield >= 0) {
-    for (int pi : scene.polymodels(cob, shield)) {
-      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
-      for (const cob_face& f : pm.faces) {
-        if (!face_corners(pm, f, scale, points, uvs, notes)) {
-          ++notes.bad_faces;
-          continue;
-        }
-        for (std::size_t k = 2; k < points.size(); ++k) {
-          hfg_shield_triangle t;
-          t.corners[0] = points[0];
-          t.corners[1] = points[k - 1];
-          t.corners[2] = points[k];
-          t.face_normal = safe_normalize(triangle_normal(t.corners[0], t.corners[1], t.corners[2]));
-          add_shield_triangle(&t);
-        }
-      }
-    }
-    scene.remove_group(cob, shield);
-  }
-
-  // Insignia: one record per InsgLOD group, with the faces of all its
-  // polymodels.
-  progress.step("Processing Insignia");
-  for (std::size_t g = 0; g < cob.groups.size(); ++g) {
-    if (scene.group_removed[g] || !cob_name_starts(cob.groups[g].name, "InsgLOD")) continue;
-    hfg_insig ins;
-    const std::string& name = cob.groups[g].name;
-    long lod = 0;
-    bool negative = name.size() > 7 && name[7] == '-';
-    if (cob_read_number(name, negative ? 8 : 7, lod)) ins.lod = static_cast<int>(negative ? -lod : lod);
-    ins.offset = cob_marker_point(cob.groups[g], scale);
-    for (int pi : scene.polymodels(cob, static_cast<int>(g))) {
-      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
-      for (const cob_face& f : pm.faces) {
-        if (f.corners.size() > 3) return fail(cob_import_insignia_not_triangles);
-        if (!face_corners(pm, f, scale, points, uvs, notes)) {
-          ++notes.bad_faces;
-          continue;
-        }
-        int mi = scene.material(pm, f);
-        const cob_material* m = mi < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(mi)];
-        hfg_insig_face face;
-        for (int c = 0; c < 3; ++c) {
-          face.point[c] = points[static_cast<std::size_t>(c)];
-          cob_uv_to_model(uvs[static_cast<std::size_t>(c)], m, face.u[c], face.v[c]);
-        }
-        ins.faces.push_back(face);
-      }
-    }
-    add_insignia(&ins);
-    scene.remove_group(cob, static_cast<int>(g));
-  }
-  scene.compact_groups(cob);
-
-  // Textures, in material order; a material without a file name gives none.
-  progress.step("Processing Textures");
-  {
-    std::unordered_map<std::string, int> texture_index;
-    for (std::size_t i = 0; i < cob.materials.size(); ++i) {
-      if (scene.material_removed[i]) continue;
-      std::string t = cob_texture_name(cob.materials[i].texture);
-      if (t.empty()) continue;
-      auto it = texture_index.find(t);
-      if (it == texture_index.end()) {
-        it = texture_index.emplace(t, get_texture_count()).first;
-        add_texture(t);
-      }
-      scene.material_texture[i] = it->second;
-    }
-  }
-
-  progress.step("Processing Objects");
-  const int G = static_cast<int>(cob.groups.size());
-  progress.set_total(4 * G + 8);
-  if (G == 0) return fail(cob_import_no_groups);
-
-  // Parents and absolute positions of all groups first, so that a parent
-  // later in the file, a group that is its own parent and a cycle of parents
-  // are all known before any subobject is made. A cycle is broken at the
-  // first of its groups met in file order, which becomes a root.
-  std::vector<int> parent(static_cast<std::size_t>(G));
-  std::vector<vector3d> absolute(static_cast<std::size_t>(G));
-  std::unordered_map<std::int32_t, int> group_with_id;  // first group of each id
-  for (int i = 0; i < G; ++i) group_with_id.emplace(cob.groups[static_cast<std::size_t>(i)].header.id, i);
-  std::unordered_map<std::string, int> pivot_lights;  // light name -> last light of that name
-  std::unordered_set<std::int32_t> detail_marked;     // ids named by a "detail" light's parent
-  for (std::size_t l = 0; l < cob.lights.size(); ++l) {
-    pivot_lights[cob.lights[l].name] = static_cast<int>(l);
-    if (ascii_iequals(cob.lights[l].name, "detail")) detail_marked.insert(cob.lights[l].header.parent_id);
-  }
-  for (int i = 0; i < G; ++i) {
-    const cob_group& grp = cob.groups[static_cast<std::size_t>(i)];
-    auto pit = group_with_id.find(grp.header.parent_id);
-    parent[static_cast<std::size_t>(i)] = pit == group_with_id.end() ? -1 : pit->second;
-    std::string lower = ascii_lower(grp.name);
-    vector3d abs = cob_marker_point(grp, scale);
-    int best = -1;
-    for (const std::string& key : {"center_" + lower, "c_" + lower}) {
-      auto it = pivot_lights.find(key);
-      if (it != pivot_lights.end()) best = std::max(best, it->second);
-    }
-    if (best >= 0) abs = cob_marker_point(cob.lights[static_cast<std::size_t>(best)], scale);
-    absolute[static_cast<std::size_t>(i)] = abs;
-  }
-  for (int i = 0; i < G; ++i) {
-    int j = parent[static_cast<std::size_t>(i)];
-    for (int steps = 0; j >= 0 && j != i && steps <= G; ++steps) j = parent[static_cast<std::size_t>(j)];
-    if (j == i) {
-      notes.texts.push_back("Group \"" + cob.groups[static_cast<std::size_t>(i)].name +
-                            "\" was its own ancestor; it is now a root.");
-      parent[static_cast<std::size_t>(i)] = -1;
-    }
-  }
-
-  int detail_counter = -1;
-  for (int i = 0; i < G; ++i) {
-    const cob_group& grp = cob.groups[static_cast<std::size_t>(i)];
-    progress.step(printf_text("Processing Objects (%d/%d) [Typing]", i, G));
-    hfg_sobj s;
-    s.parent = parent[static_cast<std::size_t>(i)];
-    s.name = grp.name;
-    s.movement_type = 0;
-    s.movement_axis = 0;
-    bool debris = cob_name_starts(grp.name, "debris");
-    if (debris) {
-      s.parent = -1;
-      add_debris(i);
-    } else if (cob_name_starts(grp.name, "detail") || s.parent == -1) {
-      s.parent = -1;
-      add_detail_level(i);
-      ++detail_counter;
-    }
-    // A "detail" light under the group marks a detail level too; debris stays
-    // debris, and a group is listed once.
-    if (!debris && detail_marked.count(grp.header.id)) {
-      s.parent = -1;
-      if (std::find(header.detail_levels.begin(), header.detail_levels.end(), i) == header.detail_levels.end())
-        add_detail_level(i);
-    }
-    s.name = ascii_lower(s.name);
-    if (contains(s.name, "turret") && detail_counter == 0) {
-      bool base = contains(s.name, "base");
-      bool arm = contains(s.name, "arm") || contains(s.name, "barrel");
-      if (!base && !arm) s.properties = cob_turret_properties;
-      if (base) {
-        s.properties = cob_turret_properties;
-        s.movement_type = 1;
-        s.movement_axis = 1;  // x
-      }
-      if (arm) {
-        s.movement_type = 1;
-        s.movement_axis = 2;  // y
-      }
-    }
-    s.geometric_center = absolute[static_cast<std::size_t>(i)];
-    if (debris) s.offset = s.geometric_center;
-    else if (s.parent >= 0) s.offset = s.geometric_center - absolute[static_cast<std::size_t>(s.parent)];
-    else s.offset = {0, 0, 0};
-    s.bbox_min = s.bbox_max = {0, 0, 0};
-
-    progress.step(printf_text("Processing Objects (%d/%d) [Polygons]", i, G));
-    const std::vector<int>& polys = scene.polymodels(cob, i);
-    if (polys.empty()) return fail(cob_import_group_without_polymodel);
-    for (int pi : polys) {
-      const cob_polymodel& pm = cob.polymodels[static_cast<std::size_t>(pi)];
-      s.polygons.reserve(s.polygons.size() + pm.faces.size());
-      for (const cob_face& f : pm.faces) {
-        if (!face_corners(pm, f, scale, points, uvs, notes)) {
-          ++notes.bad_faces;
-          continue;
-        }
-        int mi = scene.material(pm, f);
-        const cob_material* m = mi < 0 ? nullptr : &cob.materials[static_cast<std::size_t>(mi)];
-        hfg_polygon poly;
-        poly.texture = mi < 0 ? -1 : scene.material_texture[static_cast<std::size_t>(mi)];
-        poly.verts.resize(points.size());
-        for (std::size_t c = 0; c < points.size(); ++c) {
-          hfg_polygon_vertex& v = poly.verts[c];
-          v.point = points[c] - s.geometric_center;
-          if (poly.texture >= 0) cob_uv_to_model(uvs[c], m, v.u, v.v);
-        }
-        poly.normal = safe_normalize(triangle_normal(poly.verts[0].point, poly.verts[1].point, poly.verts[2].point));
-        if (m) {
-          float smoothing = cob_material_smoothing(*m);
-          for (hfg_polygon_vertex& v : poly.verts) {
-            v.normal = poly.normal;
-            v.smoothing = smoothing;
-          }
-        }
-        s.polygons.push_back(std::move(poly));
-      }
-    }
-    if (use_filter) notes.uncorrected += cob_filter_polygons(s.polygons, nullptr);
-
-    progress.step(printf_text("Processing Objects (%d/%d) [Smoothing/Bounding]", i, G));
-    cob_smooth_polygons(s.polygons);
-    for (const hfg_polygon& p : s.polygons)
-      for (const hfg_polygon_vertex& v : p.verts) expand_bounding_box(s.bbox_max, s.bbox_min, v.point);
-    s.radius = box_radius(s.bbox_max, s.bbox_min, {0, 0, 0});
-
-    progress.step(printf_text("Processing Objects (%d/%d) [Adding]", i, G));
-    add_subobject(nullptr);  // the entry and its cache slot; the subobject moves in
-    subobjects.back() = std::move(s);
-  }
-
-  if (get_detail_level_count() == 0) return fail(cob_import_no_detail_level);
-  smoothing_computed = true;
-
-  // Header: every subobject's box at its own absolute position.
-  message(progress, "Generating Header data");
-  header.mass_center = subobjects[static_cast<std::size_t>(header.detail_levels[0])].geometric_center;
-  vector3d bmin{0, 0, 0}, bmax{0, 0, 0};
-  for (const hfg_sobj& s : subobjects) {
-    expand_bounding_box(bmax, bmin, s.bbox_max + s.geometric_center);
-    expand_bounding_box(bmax, bmin, s.bbox_min + s.geometric_center);
-  }
-  header.bbox_min = bmin;
-  header.bbox_max = bmax;
-  header.max_radius = box_radius(bmax, bmin, header.mass_center);
-  vector3d d = bmax - bmin;
-  header.mass = float_abs(d.x * d.y * d.z);
-
-  // Marker lights by kind and number, read once. Numbers in names are
-  // bounded by the markers that exist: a list is never made longer than 99
-  // or the number of its markers, whichever is larger.
-  std::vector<std::string> light_names;
-  light_names.reserve(cob.lights.size());
-  std::map<long, std::vector<int>> fire_lights, glow_lights, path_lights;  // number -> lights, file order
-  long engine_markers = 0, path_markers = 0;
-  for (std::size_t l = 0; l < cob.lights.size(); ++l) {
-    const std::string& n = cob.lights[l].name;
-    light_names.push_back(n);
-    std::size_t end;
-    long k;
-    if (cob_name_starts(n, "turret") && (k = formatted_number(n, 6, '-', &end)) >= 0 &&
-        cob_name_starts(n.substr(end), "-Fp"))
-      fire_lights[k].push_back(static_cast<int>(l));
-    if (cob_name_starts(n, "EngGlow")) {
-      ++engine_markers;
-      if ((k = formatted_number(n, 7, '-')) >= 0) glow_lights[k].push_back(static_cast<int>(l));
-    }
-    if (cob_name_starts(n, "Path")) {
-      ++path_markers;
-      if ((k = formatted_number(n, 4, '-')) >= 0) path_lights[k].push_back(static_cast<int>(l));
-    }
-  }
-  auto lights_numbered = [](const std::map<long, std::vector<int>>& m, long k) -> const std::vector<int>& {
-    static const std::vector<int> none;
-    auto it = m.find(k);
-    return it == m.end() ? none : it->second;
-  };
-
-  // Turrets: numbered by the digits after "turret" in subobject names.
-  progress.step("Processing Turrets");
-  {
-    // Each subobject is a candidate of the turret numbers whose "%02d" form
-    // follows one of the "turret"s in its name.
-    std::vector<std::string> tails;
-    std::map<long, std::vector<int>> candidates;
-    for (std::size_t k = 0; k < subobjects.size(); ++k) {
-      const std::string& n = subobjects[k].name;
-      std::size_t at = n.find("turret");
-      if (at == std::string::npos) continue;
-      tails.push_back(n.substr(at));
-      for (; at != std::string::npos; at = n.find("turret", at + 1)) {
-        std::size_t p = at + 6, e = p;
-        while (e < n.size() && e - p < 10 && n[e] >= '0' && n[e] <= '9') ++e;
-        for (std::size_t len = 2; len <= e - p; ++len) {
-          if (len > 2 && n[p] == '0') break;
-          long t;
-          if (!cob_read_number(n.substr(p, len), 0, t)) break;
-          std::vector<int>& c = candidates[t];
-          if (c.empty() || c.back() != static_cast<int>(k)) c.push_back(static_cast<int>(k));
-        }
-      }
-    }
-    long limit = std::max<long>(99, static_cast<long>(tails.size()));
-    long highest = highest_number(tails, "turret", limit, notes.dropped_markers);
-    for (long t = 1; t <= highest; ++t) {
-      hfg_turret tur;
-      // Detail levels often repeat the turret under the same name; the
-      // turret is that of detail 0, whatever the order of the groups.
-      std::vector<int> order = lights_numbered(candidates, t);
-      if (!header.detail_levels.empty()) {
-        const int detail0 = header.detail_levels[0];
-        std::stable_partition(order.begin(), order.end(),
-                              [&](int k) { return find_detail_level_root(k) == detail0; });
-      }
-      for (int k : order) {
-        const std::string& n = subobjects[static_cast<std::size_t>(k)].name;
-        bool base = contains(n, "base"), arm = contains(n, "arms") || contains(n, "barrels");
-        if (!base && !arm) {
-          tur.base_subobject = tur.arm_subobject = k;
-        } else {
-          if (base && tur.base_subobject == -1) tur.base_subobject = k;
-          if (arm && tur.arm_subobject == -1) tur.arm_subobject = k;
-        }
-        if (tur.base_subobject != -1 && tur.arm_subobject != -1) break;
-      }
-      add_turret(tur);
-    }
-    // Fire points are written relative to the arm, which carries the guns.
-    for (std::size_t k = 0; k < turrets.size(); ++k) {
-      hfg_turret& tur = turrets[k];
-      int frame = valid_subobject(tur.arm_subobject) ? tur.arm_subobject : tur.base_subobject;
-      vector3d sum{0, 0, 0};
-      for (int l : lights_numbered(fire_lights, static_cast<long>(k + 1))) {
-        if (!valid_subobject(frame)) {
-          ++notes.dropped_markers;
-          continue;
-        }
-        vector3d fp = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale) -
-                      subobjects[static_cast<std::size_t>(frame)].geometric_center;
-        tur.fire_points.push_back(fp);
-        sum += fp;
-      }
-      if (!tur.fire_points.empty()) tur.normal = safe_normalize(sum / static_cast<float>(tur.fire_points.size()));
-    }
-  }
-
-  progress.step("Processing Engines");
-  {
-    long limit = std::max<long>(99, engine_markers);
-    long highest = highest_number(light_names, "EngGlow", limit, notes.dropped_markers);
-    thrusters.assign(static_cast<std::size_t>(highest), hfg_thruster());
-    for (long k = 0; k < highest; ++k) {
-      hfg_thruster& th = thrusters[static_cast<std::size_t>(k)];
-      th.properties = cob_engine_properties(static_cast<int>(k + 1));
-      for (int l : lights_numbered(glow_lights, k + 1)) {
-        hfg_thrust_glow g;
-        g.position = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale);
-        g.normal = {0, 0, -1};
-        g.radius = 20;
-        th.points.push_back(g);
-      }
-    }
-  }
-
-  progress.step("Processing Special");
-  for (const cob_light& l : cob.lights) {
-    if (!cob_name_starts(l.name, "SPCL=")) continue;
-    hfg_special sp;
-    sp.name = "$" + l.name.substr(5);
-    sp.point = cob_marker_point(l, scale);
-    sp.properties = "$special=subsystem";
-    sp.radius = 50;
-    add_special(&sp);
-  }
-
-  progress.step("Processing Paths");
-  {
-    long limit = std::max<long>(99, path_markers);
-    long highest = highest_number(light_names, "Path", limit, notes.dropped_markers);
-    paths.assign(static_cast<std::size_t>(highest), hfg_path());
-    for (long k = 0; k < highest; ++k) {
-      hfg_path& path_rec = paths[static_cast<std::size_t>(k)];
-      path_rec.name = cob_path_name(static_cast<int>(k + 1));
-      const std::vector<int>& lights = lights_numbered(path_lights, k + 1);
-      const std::size_t prefix = 4 + cob_two_digits(static_cast<int>(k + 1)).size() + 1;  // "Path" NN "-"
-      long vertex_limit = std::max<long>(99, static_cast<long>(lights.size()));
-      long count = 0;
-      for (int l : lights) {
-        long c;
-        if (!cob_read_number(light_names[static_cast<std::size_t>(l)], prefix, c)) continue;
-        if (c > vertex_limit) {
-          ++notes.dropped_markers;
-          continue;
-        }
-        if (c > 0) {
-          count = c;
-          break;
-        }
-      }
-      // The file carries no radius for path vertices.
-      hfg_pvert pv;
-      pv.radius = 1.0f;
-      path_rec.verts.assign(static_cast<std::size_t>(count), pv);
-      const std::string count_text = cob_two_digits(static_cast<int>(count)) + "-";
-      for (int l : lights) {
-        const std::string& n = light_names[static_cast<std::size_t>(l)];
-        if (n.compare(prefix, count_text.size(), count_text) != 0) continue;
-        long v;
-        if (!cob_read_number(n, prefix + count_text.size(), v) || v < 1 || v > count) {
-          ++notes.dropped_markers;
-          continue;
-        }
-        path_rec.verts[static_cast<std::size_t>(v - 1)].position = cob_marker_point(cob.lights[static_cast<std::size_t>(l)], scale);
-      }
-    }
-  }
-
-  check_references(warnings);
-  notes.report(warnings);
-  return cob_import_ok;
+  return import_bytes(*this, data, size, progress, scale, use_filter, warnings, nullptr);
 }

@@ -22,7 +22,12 @@ std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons
 // The smoothing pass of one subobject: every corner whose smoothing is not
 // -1 gets the mean of its face normal and the face normals of the polygons
 // at its point whose angle to its own is within the smoothing angle.
-void cob_smooth_polygons(std::vector<hfg_polygon>& polygons);
+// `corner_vertex`, when not empty, gives every corner (in polygon order) a
+// number below `vertex_count` that two corners share only when their points
+// have the same bits, as the file's vertex numbers do; each number's point
+// is then looked up once. The result is the same with or without them.
+void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> corner_vertex = {},
+                         int vertex_count = 0);
 
 // Runs the polygon clean-up filter over a subobject's polygons; returns the
 // number of polygons it could not correct (each reported to `warnings`).

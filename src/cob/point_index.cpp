@@ -80,6 +80,12 @@ int axis_cells(float c, std::int32_t out[2]) {
 void point_index::reserve(std::size_t points) {
   points_.reserve(points);
   next_.reserve(points);
+  // Room for every point in a cell and with bits of its own, so that filing
+  // them never rebuilds either table.
+  std::size_t want = 64;
+  while (want < 2 * points) want *= 2;
+  if (want > slots_.size()) rebuild(want);
+  if (keep_bits_ && want > exact_.size()) rebuild_exact(want);
 }
 
 void point_index::grow() { rebuild(slots_.empty() ? 16 : 2 * slots_.size()); }
@@ -118,18 +124,29 @@ int point_index::find_exact(const vector3d& p) const {
   return exact_[find_exact_slot(p)];
 }
 
+void point_index::rebuild_exact(std::size_t slot_count) {
+  std::vector<std::int32_t> old;
+  old.swap(exact_);
+  exact_.assign(slot_count, -1);
+  for (std::int32_t e : old)
+    if (e >= 0) exact_[find_exact_slot(points_[static_cast<std::size_t>(e)])] = e;
+}
+
 void point_index::file_exact(int entry) {
-  if (2 * (exact_used_ + 1) > exact_.size()) {
-    std::vector<std::int32_t> old;
-    old.swap(exact_);
-    exact_.assign(old.empty() ? 64 : 2 * old.size(), -1);
-    for (std::int32_t e : old)
-      if (e >= 0) exact_[find_exact_slot(points_[static_cast<std::size_t>(e)])] = e;
-  }
+  if (2 * (exact_used_ + 1) > exact_.size()) rebuild_exact(exact_.empty() ? 64 : 2 * exact_.size());
   std::size_t at = find_exact_slot(points_[static_cast<std::size_t>(entry)]);
   if (exact_[at] >= 0) return;  // the first entry with these bits stays
   exact_[at] = entry;
   ++exact_used_;
+}
+
+void point_index::prefetch(const vector3d& p) const {
+  if (slots_.empty() || !finite_point(p)) return;
+  std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
+  std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));
+  std::int32_t z = clamp_cell(std::floor(static_cast<double>(p.z) * cells_per_unit));
+  std::size_t i = (mixed_ ? mixed_hash(x, y, z) : spatial_hash(x, y, z)) & (slots_.size() - 1);
+  __builtin_prefetch(&slots_[i]);
 }
 
 int point_index::add_finding_equal(const vector3d& p, std::vector<int>& earlier) {
@@ -144,7 +161,7 @@ int point_index::add(const vector3d& p) {
   // A point with a component that is not finite equals no point, itself
   // included, so it is never filed.
   if (!finite_point(p)) return entry;
-  file_exact(entry);
+  if (keep_bits_) file_exact(entry);
   if (2 * (used_ + 1) > slots_.size()) grow();
   std::int32_t x = clamp_cell(std::floor(static_cast<double>(p.x) * cells_per_unit));
   std::int32_t y = clamp_cell(std::floor(static_cast<double>(p.y) * cells_per_unit));

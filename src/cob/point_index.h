@@ -19,10 +19,16 @@
 
 class point_index {
  public:
+  // Whether the bit table is kept: an index left without it files points
+  // faster, for callers that never ask find_exact (it then answers -1).
+  enum class bits_table { kept, left_out };
+  explicit point_index(bits_table bits = bits_table::kept) : keep_bits_(bits == bits_table::kept) {}
+
   // Files `p` under the next entry number (0, 1, 2, ...) and returns it.
   int add(const vector3d& p);
   int size() const { return static_cast<int>(points_.size()); }
   const vector3d& point(int entry) const { return points_[static_cast<std::size_t>(entry)]; }
+  // Makes room for `points` entries in the lists and the tables.
   void reserve(std::size_t points);
 
   // The lowest entry whose point equals p, -1 when none.
@@ -32,6 +38,9 @@ class point_index {
   // The first entry whose point has exactly p's bits, -1 when none (always
   // for a point that is not finite).
   int find_exact(const vector3d& p) const;
+  // Starts loading the memory a lookup of p reads first; a hint that
+  // changes nothing, for callers that know their next points early.
+  void prefetch(const vector3d& p) const;
   // Files p like add, and gives the earlier entries equal to it (increasing).
   int add_finding_equal(const vector3d& p, std::vector<int>& earlier);
 
@@ -47,6 +56,7 @@ class point_index {
   std::size_t find_slot(std::int32_t x, std::int32_t y, std::int32_t z, std::size_t* probes = nullptr) const;
   void grow();
   void rebuild(std::size_t slot_count);
+  void rebuild_exact(std::size_t slot_count);
   std::size_t find_exact_slot(const vector3d& p) const;
   void file_exact(int entry);
 
@@ -55,6 +65,7 @@ class point_index {
   std::vector<slot> slots_;         // open addressing, a power of two long
   std::size_t used_ = 0;
   bool mixed_ = false;  // the slot hash in use (see point_index.cpp)
+  bool keep_bits_ = true;
   std::vector<std::int32_t> exact_;  // entries by their bits, -1 for an empty slot; a power of two long
   std::size_t exact_used_ = 0;
 };

@@ -3,9 +3,11 @@
 // hostile files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "cob/cob_conventions.h"
@@ -707,15 +709,86 @@ TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
     if (k % 97 == 5) p.verts[1].point.x = std::nanf("");
     polys.push_back(p);
   }
+  // Two polygons share one corner that is not a number, as two faces using
+  // the same damaged vertex do.
+  polys[11].verts[2].point = polys[12].verts[2].point = {0, std::nanf(""), 0};
   for (hfg_polygon& p : polys) p.normal = safe_normalize(triangle_normal(p.verts[0].point, p.verts[1].point, p.verts[2].point));
   polys[7].normal = {0, 0, 0};
   std::vector<hfg_polygon> expected = polys;
   reference_smoothing(expected);
-  cob_smooth_polygons(polys);
-  for (std::size_t p = 0; p < polys.size(); ++p)
-    for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
-      ASSERT_EQ(std::memcmp(&polys[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
-          << "polygon " << p << " corner " << c;
+  // The pass without vertex numbers, with one number per bit pattern, and
+  // with some bit patterns under two numbers (a file repeating a vertex).
+  for (int split : {-1, 0, 3}) {
+    std::vector<int> corner_vertex;
+    int vertex_count = 0;
+    if (split >= 0) {
+      std::map<std::array<std::uint32_t, 3>, int> numbers;
+      int corner = 0;
+      for (const hfg_polygon& p : polys)
+        for (const hfg_polygon_vertex& v : p.verts) {
+          std::array<std::uint32_t, 3> bits;
+          std::memcpy(bits.data(), &v.point, sizeof bits);
+          auto it = numbers.emplace(bits, vertex_count).first;
+          if (it->second == vertex_count) vertex_count += 2;
+          corner_vertex.push_back(it->second + (split > 0 && corner++ % split == 0 ? 1 : 0));
+        }
+    }
+    std::vector<hfg_polygon> smoothed = polys;
+    cob_smooth_polygons(smoothed, corner_vertex, vertex_count);
+    for (std::size_t p = 0; p < polys.size(); ++p)
+      for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
+        ASSERT_EQ(std::memcmp(&smoothed[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
+            << "polygon " << p << " corner " << c << " numbering " << split;
+  }
+}
+
+// The import hands the smoothing the file's vertex numbers; its normals must
+// be those of the plain pass over the same polygons: with two polymodels in
+// one group (the same vertex numbers at other points, an edge shared between
+// them), a vertex the file repeats, and a concave face the filter splits.
+TEST(cob_import, SmoothingWithVertexNumbersIsThePlainPass) {
+  for (bool filter : {false, true}) {
+    cob_file f;
+    f.add_group(scene_group("Hull", 6, 0));
+    std::vector<vector3d> grid;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) grid.push_back({0.3f * float((x * y) % 3), float(x), float(y)});
+    grid.push_back(grid[5]);  // vertex 16 repeats vertex 5
+    std::vector<std::vector<int>> faces;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) {
+        int a = 4 * y + x, b = a + 1, c = a + 4, d = c + 1;
+        if (a == 5) a = 16;
+        faces.push_back({a, b, d});
+        faces.push_back({a, d, c});
+      }
+    f.add_polymodel(scene_mesh("a", 60, 6, grid, faces));
+    f.add_material(scene_material(60, 0, "hull", 'a', 60));
+    // The second polymodel continues the grid past its last row, whose
+    // points it shares, and has a concave face.
+    std::vector<vector3d> more;
+    for (int k = 0; k < 4; ++k) more.push_back(grid[static_cast<std::size_t>(12 + k)]);
+    for (int k = 0; k < 4; ++k) more.push_back({0.5f * float(k % 2), float(k), 4.0f});
+    more.push_back({0, 1.5f, 4.5f});
+    more.push_back({0, 3, 5});
+    more.push_back({0, 0, 5});
+    f.add_polymodel(scene_mesh("b", 61, 6, more, {{0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6},
+                                                 {4, 8, 7, 9, 10}}));
+    f.add_material(scene_material(61, 0, "hull", 'a', 45));
+    imported r;
+    import_scene(f, r, 1.0f, filter);
+    ASSERT_EQ(r.code, 0);
+    const std::vector<hfg_polygon>& got = r.model.subobjects[0].polygons;
+    EXPECT_EQ(got.size() > 25u, filter);
+    std::vector<hfg_polygon> plain = got;
+    for (hfg_polygon& p : plain)
+      for (hfg_polygon_vertex& v : p.verts) v.normal = p.normal;
+    cob_smooth_polygons(plain);
+    for (std::size_t p = 0; p < got.size(); ++p)
+      for (std::size_t c = 0; c < got[p].verts.size(); ++c)
+        ASSERT_EQ(std::memcmp(&got[p].verts[c].normal, &plain[p].verts[c].normal, sizeof(vector3d)), 0)
+            << "polygon " << p << " corner " << c << (filter ? " filtered" : "");
+  }
 }
 
 TEST(cob_import, ManyFacesAtOnePointStayFast) {
