@@ -35,10 +35,18 @@ extern const std::size_t pof_chunk_kind_count;
 
 inline std::int32_t len32(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-// A chunk's head with a length to be filled in; end_chunk sets it to the
-// bytes written since, so every chunk length is exact.
-std::size_t begin_chunk(byte_writer& w, const char* id);
-void end_chunk(byte_writer& w, std::size_t head);
+// Writes one chunk: `body` writes its data to a writer of its own, then the
+// head with the exact length and the data go to `w`. The data is gathered
+// apart rather than its length patched in afterwards, so the length is right
+// even where `w` has already handed earlier bytes on to a file.
+template <class Body>
+void put_chunk(byte_writer& w, const char* id, Body body) {
+  byte_writer data;
+  body(data);
+  w.raw(id, 4);
+  w.i32(len32(data.size()));
+  w.raw(data.bytes().data(), data.size());
+}
 
 // The bytes of a shared block that can really be written: never more than
 // the block holds, whatever its size field claims.

@@ -24,15 +24,6 @@ const pof_chunk_kind pof_chunk_kinds[] = {
 };
 const std::size_t pof_chunk_kind_count = sizeof pof_chunk_kinds / sizeof pof_chunk_kinds[0];
 
-std::size_t begin_chunk(byte_writer& w, const char* id) {
-  std::size_t head = w.size();
-  w.raw(id, 4);
-  w.i32(0);
-  return head;
-}
-
-void end_chunk(byte_writer& w, std::size_t head) { w.patch_i32(head + 4, len32(w.size() - head - 8)); }
-
 std::size_t usable_size(std::int32_t declared, const pof_bytes& data) {
   if (declared <= 0 || !data) return 0;
   return std::min<std::size_t>(static_cast<std::size_t>(declared), data->size());

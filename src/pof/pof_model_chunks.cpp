@@ -26,10 +26,10 @@ void read_txtr(byte_cursor& c, pof_input& in) {
 
 void write_txtr(byte_writer& w, const POF& p) {
   if (p.textures.empty()) return;
-  std::size_t head = begin_chunk(w, "TXTR");
-  w.i32(len32(p.textures.size()));
-  for (const std::string& t : p.textures) w.length_string(t);
-  end_chunk(w, head);
+  put_chunk(w, "TXTR", [&](byte_writer& w) {
+    w.i32(len32(p.textures.size()));
+    for (const std::string& t : p.textures) w.length_string(t);
+  });
 }
 
 // ---- HDR2: the header ------------------------------------------------------
@@ -61,24 +61,24 @@ void read_hdr2(byte_cursor& c, pof_input& in) {
 
 void write_hdr2(byte_writer& w, const POF& p) {
   const POF_Header& h = p.header;
-  std::size_t head = begin_chunk(w, "HDR2");
-  w.f32(h.max_radius);
-  w.i32(h.flags);
-  w.i32(h.subobject_count);
-  write_header_fields(w, h);
-  for (const auto& row : h.moment_of_inertia)
-    for (float f : row) w.f32(f);
-  w.i32(len32(h.cross_sections.size()));
-  for (const POF_CrossSection& s : h.cross_sections) {
-    w.f32(s.depth);
-    w.f32(s.radius);
-  }
-  w.i32(len32(h.lights.size()));
-  for (const POF_Light& l : h.lights) {
-    w.vec3(l.location);
-    w.i32(l.type);
-  }
-  end_chunk(w, head);
+  put_chunk(w, "HDR2", [&](byte_writer& w) {
+    w.f32(h.max_radius);
+    w.i32(h.flags);
+    w.i32(h.subobject_count);
+    write_header_fields(w, h);
+    for (const auto& row : h.moment_of_inertia)
+      for (float f : row) w.f32(f);
+    w.i32(len32(h.cross_sections.size()));
+    for (const POF_CrossSection& s : h.cross_sections) {
+      w.f32(s.depth);
+      w.f32(s.radius);
+    }
+    w.i32(len32(h.lights.size()));
+    for (const POF_Light& l : h.lights) {
+      w.vec3(l.location);
+      w.i32(l.type);
+    }
+  });
 }
 
 // ---- OBJ2: one subobject per chunk ----------------------------------------
@@ -100,15 +100,15 @@ void read_obj2(byte_cursor& c, pof_input& in) {
 void write_obj2(byte_writer& w, const POF& p) {
   for (const POF_Subobject& s : p.subobjects) {
     std::size_t bsp = usable_size(s.bsp_data_size, s.bsp_data);
-    std::size_t head = begin_chunk(w, "OBJ2");
-    w.i32(s.number);
-    w.f32(s.radius);
-    w.i32(s.parent);
-    write_subobject_fields(w, s);
-    w.i32(s.reserved);
-    w.i32(len32(bsp));
-    if (bsp) w.raw(s.bsp_data->data(), bsp);
-    end_chunk(w, head);
+    put_chunk(w, "OBJ2", [&](byte_writer& w) {
+      w.i32(s.number);
+      w.f32(s.radius);
+      w.i32(s.parent);
+      write_subobject_fields(w, s);
+      w.i32(s.reserved);
+      w.i32(len32(bsp));
+      if (bsp) w.raw(s.bsp_data->data(), bsp);
+    });
   }
 }
 
@@ -122,9 +122,9 @@ void write_acen(byte_writer& w, const POF& p) {
   const vector3d& a = p.autocentre;
   // Written as the test for "any far from zero", so that a NaN is left out.
   if (!(std::fabs(a.x) >= threshold || std::fabs(a.y) >= threshold || std::fabs(a.z) >= threshold)) return;
-  std::size_t head = begin_chunk(w, "ACEN");
-  w.vec3(a);
-  end_chunk(w, head);
+  put_chunk(w, "ACEN", [&](byte_writer& w) {
+    w.vec3(a);
+  });
 }
 
 // ---- SLDC: the shield's collision tree, kept as bytes ---------------------
@@ -139,10 +139,10 @@ void read_sldc(byte_cursor& c, pof_input& in) {
 void write_sldc(byte_writer& w, const POF& p) {
   std::size_t n = usable_size(p.sldc_size, p.sldc_data);
   if (!n) return;
-  std::size_t head = begin_chunk(w, "SLDC");
-  w.i32(len32(n));
-  w.raw(p.sldc_data->data(), n);
-  end_chunk(w, head);
+  put_chunk(w, "SLDC", [&](byte_writer& w) {
+    w.i32(len32(n));
+    w.raw(p.sldc_data->data(), n);
+  });
 }
 
 // ---- PINF: the info strings, kept as bytes --------------------------------
@@ -151,7 +151,7 @@ void read_pinf(byte_cursor& c, pof_input& in) { in.pof.pinf = c.byte_vector(c.re
 
 void write_pinf(byte_writer& w, const POF& p) {
   if (p.pinf.empty()) return;
-  std::size_t head = begin_chunk(w, "PINF");
-  w.raw(p.pinf.data(), p.pinf.size());
-  end_chunk(w, head);
+  put_chunk(w, "PINF", [&](byte_writer& w) {
+    w.raw(p.pinf.data(), p.pinf.size());
+  });
 }

@@ -39,16 +39,16 @@ void read_slots(byte_cursor& c, std::vector<POF_Slot>& out) {
 
 void write_slots(byte_writer& w, const char* id, const std::vector<POF_Slot>& slots) {
   if (slots.empty()) return;
-  std::size_t head = begin_chunk(w, id);
-  w.i32(len32(slots.size()));
-  for (const POF_Slot& s : slots) {
-    w.i32(len32(s.points.size()));
-    for (const POF_SlotPoint& q : s.points) {
-      w.vec3(q.point);
-      w.vec3(q.normal);
+  put_chunk(w, id, [&](byte_writer& w) {
+    w.i32(len32(slots.size()));
+    for (const POF_Slot& s : slots) {
+      w.i32(len32(s.points.size()));
+      for (const POF_SlotPoint& q : s.points) {
+        w.vec3(q.point);
+        w.vec3(q.normal);
+      }
     }
-  }
-  end_chunk(w, head);
+  });
 }
 
 // TGUN and TMIS: a list of turrets, each with its fire points.
@@ -66,16 +66,16 @@ void read_banks(byte_cursor& c, std::vector<POF_Bank>& out) {
 
 void write_banks(byte_writer& w, const char* id, const std::vector<POF_Bank>& banks) {
   if (banks.empty()) return;
-  std::size_t head = begin_chunk(w, id);
-  w.i32(len32(banks.size()));
-  for (const POF_Bank& b : banks) {
-    w.i32(b.parent);
-    w.i32(b.physical);
-    w.vec3(b.normal);
-    w.i32(len32(b.points.size()));
-    for (const vector3d& v : b.points) w.vec3(v);
-  }
-  end_chunk(w, head);
+  put_chunk(w, id, [&](byte_writer& w) {
+    w.i32(len32(banks.size()));
+    for (const POF_Bank& b : banks) {
+      w.i32(b.parent);
+      w.i32(b.physical);
+      w.vec3(b.normal);
+      w.i32(len32(b.points.size()));
+      for (const vector3d& v : b.points) w.vec3(v);
+    }
+  });
 }
 
 }  // namespace
@@ -90,10 +90,10 @@ void read_spcl(byte_cursor& c, pof_input& in) {
 
 void write_spcl(byte_writer& w, const POF& p) {
   if (p.specials.empty()) return;
-  std::size_t head = begin_chunk(w, "SPCL");
-  w.i32(len32(p.specials.size()));
-  for (const POF_Special& s : p.specials) write_special_fields(w, s);
-  end_chunk(w, head);
+  put_chunk(w, "SPCL", [&](byte_writer& w) {
+    w.i32(len32(p.specials.size()));
+    for (const POF_Special& s : p.specials) write_special_fields(w, s);
+  });
 }
 
 // ---- GPNT, MPNT: gun and missile slots; TGUN, TMIS: turrets ----------------
@@ -117,10 +117,10 @@ void read_dock(byte_cursor& c, pof_input& in) {
 
 void write_dock(byte_writer& w, const POF& p) {
   if (p.docks.empty()) return;
-  std::size_t head = begin_chunk(w, "DOCK");
-  w.i32(len32(p.docks.size()));
-  for (const POF_Dock& d : p.docks) write_dock_fields(w, d);
-  end_chunk(w, head);
+  put_chunk(w, "DOCK", [&](byte_writer& w) {
+    w.i32(len32(p.docks.size()));
+    for (const POF_Dock& d : p.docks) write_dock_fields(w, d);
+  });
 }
 
 // ---- FUEL: thrusters ---------------------------------------------------------
@@ -139,14 +139,14 @@ void read_fuel(byte_cursor& c, pof_input& in) {
 
 void write_fuel(byte_writer& w, const POF& p) {
   if (p.thrusters.empty()) return;
-  std::size_t head = begin_chunk(w, "FUEL");
-  w.i32(len32(p.thrusters.size()));
-  for (const POF_Thruster& t : p.thrusters) {
-    w.i32(len32(t.glows.size()));
-    w.length_string(t.properties);
-    for (const POF_GlowPoint& g : t.glows) put_glow_point(w, g);
-  }
-  end_chunk(w, head);
+  put_chunk(w, "FUEL", [&](byte_writer& w) {
+    w.i32(len32(p.thrusters.size()));
+    for (const POF_Thruster& t : p.thrusters) {
+      w.i32(len32(t.glows.size()));
+      w.length_string(t.properties);
+      for (const POF_GlowPoint& g : t.glows) put_glow_point(w, g);
+    }
+  });
 }
 
 // ---- EYE: eye points -------------------------------------------------------
@@ -163,14 +163,14 @@ void read_eye(byte_cursor& c, pof_input& in) {
 
 void write_eye(byte_writer& w, const POF& p) {
   if (p.eyes.empty()) return;
-  std::size_t head = begin_chunk(w, "EYE ");
-  w.i32(len32(p.eyes.size()));
-  for (const POF_Eye& e : p.eyes) {
-    w.i32(e.subobject);
-    w.vec3(e.offset);
-    w.vec3(e.normal);
-  }
-  end_chunk(w, head);
+  put_chunk(w, "EYE ", [&](byte_writer& w) {
+    w.i32(len32(p.eyes.size()));
+    for (const POF_Eye& e : p.eyes) {
+      w.i32(e.subobject);
+      w.vec3(e.offset);
+      w.vec3(e.normal);
+    }
+  });
 }
 
 // ---- PATH: paths, each vertex with the subobjects it serves ---------------
@@ -192,19 +192,19 @@ void read_path(byte_cursor& c, pof_input& in) {
 
 void write_path(byte_writer& w, const POF& p) {
   if (p.paths.empty()) return;
-  std::size_t head = begin_chunk(w, "PATH");
-  w.i32(len32(p.paths.size()));
-  for (const POF_Path& path : p.paths) {
-    w.length_string(path.name);
-    w.length_string(path.parent);
-    w.i32(len32(path.verts.size()));
-    for (const POF_PathVert& v : path.verts) {
-      w.vec3(v.pos);
-      w.f32(v.radius);
-      w.int_list(v.subobjects);
+  put_chunk(w, "PATH", [&](byte_writer& w) {
+    w.i32(len32(p.paths.size()));
+    for (const POF_Path& path : p.paths) {
+      w.length_string(path.name);
+      w.length_string(path.parent);
+      w.i32(len32(path.verts.size()));
+      for (const POF_PathVert& v : path.verts) {
+        w.vec3(v.pos);
+        w.f32(v.radius);
+        w.int_list(v.subobjects);
+      }
     }
-  }
-  end_chunk(w, head);
+  });
 }
 
 // ---- GLOW: glow banks ------------------------------------------------------
@@ -229,14 +229,14 @@ void read_glow(byte_cursor& c, pof_input& in) {
 
 void write_glow(byte_writer& w, const POF& p) {
   if (p.glows.empty()) return;
-  std::size_t head = begin_chunk(w, "GLOW");
-  w.i32(len32(p.glows.size()));
-  for (const POF_GlowBank& g : p.glows) {
-    for (std::int32_t v : {g.displacement_time, g.on_time, g.off_time, g.parent_subobject, g.lod, g.type})
-      w.i32(v);
-    w.i32(len32(g.points.size()));
-    w.length_string(g.properties);
-    for (const POF_GlowPoint& q : g.points) put_glow_point(w, q);
-  }
-  end_chunk(w, head);
+  put_chunk(w, "GLOW", [&](byte_writer& w) {
+    w.i32(len32(p.glows.size()));
+    for (const POF_GlowBank& g : p.glows) {
+      for (std::int32_t v : {g.displacement_time, g.on_time, g.off_time, g.parent_subobject, g.lod, g.type})
+        w.i32(v);
+      w.i32(len32(g.points.size()));
+      w.length_string(g.properties);
+      for (const POF_GlowPoint& q : g.points) put_glow_point(w, q);
+    }
+  });
 }

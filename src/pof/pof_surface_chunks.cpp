@@ -20,16 +20,16 @@ void read_shld(byte_cursor& c, pof_input& in) {
 void write_shld(byte_writer& w, const POF& p) {
   const POF_Shield& s = p.shield;
   if (s.vertices.empty() && s.faces.empty()) return;
-  std::size_t head = begin_chunk(w, "SHLD");
-  w.i32(len32(s.vertices.size()));
-  for (const vector3d& v : s.vertices) w.vec3(v);
-  w.i32(len32(s.faces.size()));
-  for (const POF_ShieldFace& f : s.faces) {
-    w.vec3(f.normal);
-    for (std::int32_t i : f.vertices) w.i32(i);
-    for (std::int32_t i : f.neighbors) w.i32(i);
-  }
-  end_chunk(w, head);
+  put_chunk(w, "SHLD", [&](byte_writer& w) {
+    w.i32(len32(s.vertices.size()));
+    for (const vector3d& v : s.vertices) w.vec3(v);
+    w.i32(len32(s.faces.size()));
+    for (const POF_ShieldFace& f : s.faces) {
+      w.vec3(f.normal);
+      for (std::int32_t i : f.vertices) w.i32(i);
+      for (std::int32_t i : f.neighbors) w.i32(i);
+    }
+  });
 }
 
 // ---- INSG: insignia, each with its own vertices and faces ------------------
@@ -56,20 +56,20 @@ void read_insg(byte_cursor& c, pof_input& in) {
 
 void write_insg(byte_writer& w, const POF& p) {
   if (p.insignia.empty()) return;
-  std::size_t head = begin_chunk(w, "INSG");
-  w.i32(len32(p.insignia.size()));
-  for (const POF_Insignia& ins : p.insignia) {
-    w.i32(ins.detail_level);
-    w.i32(len32(ins.faces.size()));
-    w.i32(len32(ins.vertices.size()));
-    for (const vector3d& v : ins.vertices) w.vec3(v);
-    w.vec3(ins.offset);
-    for (const POF_InsigniaFace& f : ins.faces)
-      for (const auto& k : f.corners) {
-        w.i32(k.vertex_index);
-        w.f32(k.u);
-        w.f32(k.v);
-      }
-  }
-  end_chunk(w, head);
+  put_chunk(w, "INSG", [&](byte_writer& w) {
+    w.i32(len32(p.insignia.size()));
+    for (const POF_Insignia& ins : p.insignia) {
+      w.i32(ins.detail_level);
+      w.i32(len32(ins.faces.size()));
+      w.i32(len32(ins.vertices.size()));
+      for (const vector3d& v : ins.vertices) w.vec3(v);
+      w.vec3(ins.offset);
+      for (const POF_InsigniaFace& f : ins.faces)
+        for (const auto& k : f.corners) {
+          w.i32(k.vertex_index);
+          w.f32(k.u);
+          w.f32(k.v);
+        }
+    }
+  });
 }

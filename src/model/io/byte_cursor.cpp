@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-float byte_cursor::f32(const char* what) {
-  std::uint32_t v = u32(what);
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
+void byte_cursor::short_read(const char* what) const {
+  throw load_error(std::string("unexpected end of file reading ") + what, offset());
 }
 
 void byte_cursor::bytes(void* out, std::size_t n, const char* what) {

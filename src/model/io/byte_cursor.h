@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class byte_cursor {
   const std::uint8_t* current() const { return data_ + pos_; }
 
   void require(std::size_t n, const char* what = "data") const {
-    if (n > remaining()) throw load_error(std::string("unexpected end of file reading ") + what, offset());
+    if (n > remaining()) short_read(what);
   }
   void skip(std::size_t n, const char* what = "data") {
     require(n, what);
@@ -60,7 +61,12 @@ class byte_cursor {
     return v;
   }
   std::int32_t i32(const char* what = "int") { return static_cast<std::int32_t>(u32(what)); }
-  float f32(const char* what = "float");
+  float f32(const char* what = "float") {
+    std::uint32_t v = u32(what);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
   vector3d vec3(const char* what = "vector") {
     vector3d v;
     v.x = f32(what);
@@ -104,6 +110,10 @@ class byte_cursor {
   }
 
  private:
+  // The throw lives out of line, so that the small reads above stay small
+  // enough to be inlined where a loader calls them millions of times.
+  [[noreturn]] void short_read(const char* what) const;
+
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
