@@ -2,14 +2,18 @@
 // one group holding a rippled grid of textured, auto-faceted triangles, so
 // the smoothing pass looks up every corner's neighbours. Reports faces and
 // file bytes per second and the time per face (the time per face at 1M
-// should stay within 1.5 times that at 10k), beside the wall-clock time of
-// one `assimp info FILE -r` of the same file when assimp is installed.
+// should stay within 1.5 times that at 10k) and the peak memory, beside the
+// wall-clock time and peak memory of one `assimp info FILE -r` of the same
+// file when assimp is installed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+
+#include <sys/resource.h>
 
 #include "cob/cob_file.h"
 #include "model/hfg_file.h"
@@ -57,18 +61,40 @@ std::string generated_cob(int faces) {
   return path;
 }
 
-// Seconds of one `assimp info FILE -r`, -1 when assimp is missing or fails.
-double assimp_seconds(const std::string& path) {
-  static std::map<std::string, double> timed;
-  auto it = timed.find(path);
-  if (it != timed.end()) return it->second;
-  double s = -1;
+// Peak resident memory of this process in MiB.
+double own_peak_mib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+struct assimp_run {
+  double seconds = -1;   // -1 when assimp is missing or fails
+  double peak_mib = -1;  // -1 when /usr/bin/time is missing too
+};
+
+// One `assimp info FILE -r`, timed, under /usr/bin/time for its peak memory
+// (a child's own figure from getrusage would count this process's pages,
+// which the child holds until it starts assimp).
+assimp_run run_assimp(const std::string& path) {
+  static std::map<std::string, assimp_run> runs;
+  auto it = runs.find(path);
+  if (it != runs.end()) return it->second;
+  assimp_run r;
   if (std::system("command -v assimp >/dev/null 2>&1") == 0) {
+    const bool timed = std::system("test -x /usr/bin/time") == 0;
+    const std::string peak_file = bench_dir().file("assimp_peak.txt");
+    const std::string command = (timed ? "/usr/bin/time -f %M -o '" + peak_file + "' " : std::string()) +
+                                "assimp info '" + path + "' -r >/dev/null 2>&1";
     auto t0 = std::chrono::steady_clock::now();
-    if (std::system(("assimp info '" + path + "' -r >/dev/null 2>&1").c_str()) == 0)
-      s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (std::system(command.c_str()) == 0) {
+      r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::ifstream in(peak_file);
+      double kib;
+      if (timed && in >> kib) r.peak_mib = kib / 1024.0;
+    }
   }
-  return timed[path] = s;
+  return runs[path] = r;
 }
 
 void BM_CobImport(benchmark::State& state) {
@@ -85,7 +111,12 @@ void BM_CobImport(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(read_bytes(path).size()));
   state.counters["s_per_face"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate |
                                                                                      benchmark::Counter::kInvert);
-  state.counters["assimp_info_r_s"] = assimp_seconds(path);
+  // This process's peak so far: the largest import run yet, with the
+  // benchmark's own memory (an upper bound of the import's peak).
+  state.counters["peak_MiB"] = own_peak_mib();
+  const assimp_run peer = run_assimp(path);
+  state.counters["assimp_info_r_s"] = peer.seconds;
+  state.counters["assimp_peak_MiB"] = peer.peak_mib;
 }
 
 void BM_CobExport(benchmark::State& state) {

@@ -742,6 +742,45 @@ TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
   }
 }
 
+TEST(cob_point_lookup, SmoothingDecidesAnglesAtTheLimitAsTheScan) {
+  // Pairs of triangles meeting at one point, with normals at angles a few
+  // floats either side of the limit, of lengths other than 1 (the cosine is
+  // then a quotient), and either way round.
+  std::vector<hfg_polygon> polys;
+  const float limits[] = {29.5f, 45.0f, 60.0f, 89.99f, 90.0f, 135.0f, 179.9f};
+  const float lengths[] = {1.0f, 0.37f, 3.0f, 1e-3f};
+  int k = 0;
+  for (float limit : limits)
+    for (int step = -40; step <= 40; ++step, ++k) {
+      const double t = (limit + step * 2e-6 * limit) * 3.1415 / 180.0;
+      const vector3d at{10.0f * static_cast<float>(k), 0, 0};
+      const float la = lengths[k % 4], lb = lengths[(k / 4) % 4];
+      const vector3d normals[2] = {{0, 0, la}, {lb * static_cast<float>(std::sin(t)), 0, lb * static_cast<float>(std::cos(t))}};
+      for (int side = 0; side < 2; ++side) {
+        hfg_polygon p;
+        for (vector3d q : {at, vector3d{at.x + 1, at.y + static_cast<float>(side) + 1, 0}, vector3d{at.x, at.y - 1, 1}}) {
+          hfg_polygon_vertex v;
+          v.point = q;
+          v.smoothing = limit;
+          p.verts.push_back(v);
+        }
+        p.normal = normals[(side + k) % 2];
+        polys.push_back(p);
+      }
+    }
+  std::vector<hfg_polygon> expected = polys;
+  reference_smoothing(expected);
+  cob_smooth_polygons(polys);
+  int taken = 0;
+  for (std::size_t p = 0; p < polys.size(); ++p) {
+    ASSERT_EQ(std::memcmp(&polys[p].verts[0].normal, &expected[p].verts[0].normal, sizeof(vector3d)), 0) << "polygon " << p;
+    if (std::memcmp(&polys[p].verts[0].normal, &polys[p].normal, sizeof(vector3d)) != 0) ++taken;
+  }
+  // Both answers occur near every limit.
+  EXPECT_GT(taken, 100);
+  EXPECT_LT(taken, static_cast<int>(polys.size()) - 100);
+}
+
 // The import hands the smoothing the file's vertex numbers; its normals must
 // be those of the plain pass over the same polygons: with two polymodels in
 // one group (the same vertex numbers at other points, an edge shared between
