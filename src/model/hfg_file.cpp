@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-hfg_file::buffer_hook hfg_file::release_buffers_hook = nullptr;
-hfg_file::buffer_hook hfg_file::rebuild_buffers_hook = nullptr;
-
 namespace {
 
 void drop_buffer_names(std::vector<hfg_sobj>& subobjects) {
@@ -89,7 +86,7 @@ void hfg_file::release_all_buffers() {
   for (int i = 0; i < get_subobject_count(); ++i) {
     hfg_sobj& s = subobjects[i];
     if (s.solid_buffers.empty() && s.line_buffers.empty()) continue;
-    if (release_buffers_hook) release_buffers_hook(*this, i);
+    if (auto o = buffers_.lock()) o->release_buffers(*this, i);
     s.solid_buffers.clear();
     s.line_buffers.clear();
   }
@@ -246,15 +243,17 @@ int hfg_file::count_child_polygons(int i) const {
 
 void hfg_file::mark_subobject_changed(int i) {
   if (!valid_subobject(i)) return;
-  if (use_vertex_buffers && rebuild_buffers_hook) rebuild_buffers_hook(*this, i);
+  if (use_vertex_buffers)
+    if (auto o = buffers_.lock()) o->rebuild_buffers(*this, i);
   if (bsp_cache_valid && i < static_cast<int>(bsp_cache.size())) bsp_cache[i].changed = true;
 }
 
 void hfg_file::set_use_vertex_buffers(bool on) {
   // Turning the flag off keeps what was built; reset and destruction release it.
   use_vertex_buffers = on;
-  if (on && rebuild_buffers_hook)
-    for (int i = 0; i < get_subobject_count(); ++i) rebuild_buffers_hook(*this, i);
+  if (!on) return;
+  if (auto o = buffers_.lock())
+    for (int i = 0; i < get_subobject_count(); ++i) o->rebuild_buffers(*this, i);
 }
 
 void hfg_file::delete_turret(int i) {
@@ -321,8 +320,8 @@ void hfg_file::delete_subobject(int a) {
 
   if (a < static_cast<int>(bsp_cache.size())) bsp_cache.erase(bsp_cache.begin() + a);
 
-  if (release_buffers_hook && (!subobjects[a].solid_buffers.empty() || !subobjects[a].line_buffers.empty()))
-    release_buffers_hook(*this, a);
+  if (!subobjects[a].solid_buffers.empty() || !subobjects[a].line_buffers.empty())
+    if (auto o = buffers_.lock()) o->release_buffers(*this, a);
   subobjects.erase(subobjects.begin() + a);
 
   // The active subobject stays on a live one while any remain.

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/async_progress.h"
+#include "model/buffer_observer.h"
 #include "model/records.h"
 #include "model/vector3d.h"
 #include "model/warning_sink.h"
@@ -26,12 +29,12 @@ class hfg_file {
   // solid, vertex buffers, BSP debug). The moment of inertia becomes all zero.
   void reset();
 
-  // Hooks through which the view releases and rebuilds a subobject's drawing
-  // buffers. Unset (the default) means nothing to do: the model itself never
-  // calls the graphics library.
-  using buffer_hook = void (*)(hfg_file& model, int subobject);
-  static buffer_hook release_buffers_hook;
-  static buffer_hook rebuild_buffers_hook;
+  // The observer that releases and rebuilds this model's drawing buffers:
+  // held weakly, so an observer that is gone is simply not called, and never
+  // copied, since a copy is nobody's drawing. Unset (the default) means
+  // nothing to do.
+  void set_buffer_observer(std::weak_ptr<buffer_observer> observer) { buffers_ = std::move(observer); }
+  std::shared_ptr<buffer_observer> get_buffer_observer() const { return buffers_.lock(); }
 
   // Header accessors.
   float get_max_radius() const { return header.max_radius; }
@@ -151,7 +154,7 @@ class hfg_file {
   void delete_turret(int i);
   void delete_subobject(int a);
   // Stores the flag; when set, rebuilds every subobject's drawing buffers
-  // through the hook. Clearing it keeps the buffers until reset.
+  // through the buffer observer. Clearing it keeps the buffers until reset.
   void set_use_vertex_buffers(bool on);
   void release_all_buffers();
 
@@ -272,34 +275,10 @@ class hfg_file {
   bool highlight_active = false;
   bool use_vertex_buffers = false;
   bool draw_bsp_debug = false;
+
+ private:
+  std::weak_ptr<buffer_observer> buffers_;
 };
-
-// Helpers of the moment-of-inertia estimate.
-// Tensor of one column stretch from height y0 to y0 + l (l may be negative)
-// at (x, z) with cell sizes dx, dz.
-tolvar::matrix box_inertia(float x, float z, float dx, float dz, float y0, float l);
-// Orders ray hits by height, highest first.
-bool compare_ray_hits(const vector3d& a, const vector3d& b);
-// Componentwise extremes of a polygon's corner points (zero without corners).
-vector3d polygon_min_corner(const hfg_polygon& p);
-vector3d polygon_max_corner(const hfg_polygon& p);
-bool point_in_vertex_polygon(const vector3d& point, const std::vector<hfg_polygon_vertex>& corners,
-                             const vector3d& normal);
-
-// Helpers of the insignia generator, on polygons projected into the window
-// frame (x, y across the window, which spans -1..1; z the depth).
-bool polygon_outside_square(const std::vector<vector3d>& projected);
-bool point_in_polygon_2d(const vector3d& point, const std::vector<vector3d>& projected);
-// Depth at (point.x, point.y) of the projected polygon's plane; the largest
-// float when the polygon has no three corners spanning a plane.
-float polygon_plane_distance(const vector3d& point, const std::vector<vector3d>& projected);
-// Keeps the part with a x + b y + c >= 0.
-std::vector<vector3d> clip_polygon_plane(const std::vector<vector3d>& projected, float a, float b,
-                                         float c);
-vector3d segment_plane_point(float a, float b, float c, const vector3d& s, const vector3d& e);
-std::vector<vector3d> clip_polygon_square(const std::vector<vector3d>& projected);
-// Subdivisions above this are treated as this many (the sample grid is S x S).
-constexpr int max_insignia_subdivision = 4096;
 
 // Makes every parent chain end at a root: a parent that names no subobject,
 // and one link of every cycle (at the cycle's lowest index), become -1. Each

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/hfg_file.h"
+#include "model/inertia.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "model/insignia.h"
 #include "model/records.h"
 
 namespace {

@@ -42,11 +42,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// The canvas whose context the model's buffer hooks use.
-wxGL_HBXCanvas* g_buffer_canvas = nullptr;
-
-bool activate_buffer_canvas() { return g_buffer_canvas && g_buffer_canvas->make_current(); }
-
 // Forwards a texture load's progress to the owner's channel and lets the
 // event loop draw and deliver thread events meanwhile, but no user input:
 // no command can reach the model or the view while textures load.
@@ -104,10 +99,11 @@ wxGL_HBXCanvas::wxGL_HBXCanvas(wxWindow* parent, view_owner* owner, int id, cons
                                const wxSize& size, hfg_file* m, const int* attributes)
     : wxGLCanvas(parent, id, attributes, position, size, 0, _("GLCanvas")), model(m), panel(owner) {
   context = new wxGLContext(this);
+  buffers = std::make_shared<context_buffers>([this] { return make_current(); });
 }
 
 wxGL_HBXCanvas::~wxGL_HBXCanvas() {
-  if (g_buffer_canvas == this) g_buffer_canvas = nullptr;
+  buffers.reset();
   delete context;
 }
 
@@ -125,8 +121,7 @@ void wxGL_HBXCanvas::init_gl() {
     glGetError();  // glewInit may leave an enum error behind on some drivers
   }
   gl_ready = true;
-  g_buffer_canvas = this;
-  install_buffer_hooks(activate_buffer_canvas);
+  if (model) model->set_buffer_observer(buffers);
   auto text = [](GLenum which) {
     const GLubyte* s = glGetString(which);
     return s ? wxString::FromUTF8(reinterpret_cast<const char*>(s)) : wxString();
@@ -245,7 +240,7 @@ bool wxGL_HBXCanvas::Destroy() {
     textures.slots.clear();
     textures.names.clear();
   }
-  if (g_buffer_canvas == this) g_buffer_canvas = nullptr;
+  buffers.reset();
   gl_ready = false;
   return wxGLCanvas::Destroy();
 }

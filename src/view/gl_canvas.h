@@ -8,6 +8,7 @@
 
 #include <wx/glcanvas.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "view/logic/geo_sphere.h"
 #include "view/logic/navigation.h"
 #include "view/logic/overlay.h"
+#include "view/model_render.h"
 #include "view/texture_list.h"
 #include "view/view_owner.h"
 
@@ -100,6 +102,9 @@ class wxGL_HBXCanvas : public wxGLCanvas {
 
  private:
   wxGLContext* context = nullptr;
+  // The model's buffer observer once GL is up: its buffers live in this
+  // canvas's context and nowhere else. Dropped with the context.
+  std::shared_ptr<context_buffers> buffers;
   bool gl_ready = false;
   bool glew_ok = false;
   geo_sphere marker_sphere;   // the immediate-mode markers

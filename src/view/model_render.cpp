@@ -16,7 +16,6 @@
 namespace {
 
 overlay_colors g_colors;
-gl_context_activator g_activate = nullptr;
 
 #define BUFFER_OFFSET(n) (reinterpret_cast<const void*>(static_cast<std::size_t>(n)))
 
@@ -528,21 +527,12 @@ int rebuild_subobject_buffers(hfg_file& model, int index) {
   return n;
 }
 
-namespace {
-void release_hook(hfg_file& model, int i) {
-  if (!wxIsMainThread() || !g_activate || !g_activate() || !model.valid_subobject(i)) return;
+void context_buffers::release_buffers(hfg_file& model, int i) {
+  if (!wxIsMainThread() || !activate_ || !activate_() || !model.valid_subobject(i)) return;
   destroy_vertex_buffers(model.subobjects[i]);
 }
-void rebuild_hook(hfg_file& model, int i) {
-  // Loaders on worker threads may mark subobjects changed; they have no GL
-  // context, and the end of the open rebuilds every buffer anyway.
-  if (!wxIsMainThread() || !g_activate || !g_activate() || !gl_have_vertex_buffers()) return;
-  rebuild_subobject_buffers(model, i);
-}
-}  // namespace
 
-void install_buffer_hooks(gl_context_activator activate) {
-  g_activate = activate;
-  hfg_file::release_buffers_hook = release_hook;
-  hfg_file::rebuild_buffers_hook = rebuild_hook;
+void context_buffers::rebuild_buffers(hfg_file& model, int i) {
+  if (!wxIsMainThread() || !activate_ || !activate_() || !gl_have_vertex_buffers()) return;
+  rebuild_subobject_buffers(model, i);
 }

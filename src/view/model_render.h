@@ -4,6 +4,10 @@
 // needs the view's GL context current, on the GUI thread.
 #pragma once
 
+#include <functional>
+#include <utility>
+
+#include "model/buffer_observer.h"
 #include "model/records.h"
 #include "view/logic/overlay.h"
 
@@ -41,9 +45,17 @@ void destroy_vertex_buffers(hfg_sobj& sobj);
 // Releases, resizes to the model's texture count and rebuilds; returns that count.
 int rebuild_subobject_buffers(hfg_file& model, int index);
 
-// Makes `fn` the way the buffer hooks reach a current GL context: it makes
-// the view's context current and returns false when there is none. The
-// model's hooks then rebuild and release buffers through it; off the GUI
-// thread or without a context they do nothing.
-using gl_context_activator = bool (*)();
-void install_buffer_hooks(gl_context_activator activate);
+// The buffer observer of the model one canvas draws: rebuilds and releases
+// a subobject's buffers in that canvas's own context, which `activate` makes
+// current (false when there is none). Off the GUI thread or without a
+// context it does nothing: loaders on worker threads mark subobjects
+// changed, and the end of an open rebuilds every buffer anyway.
+class context_buffers final : public buffer_observer {
+ public:
+  explicit context_buffers(std::function<bool()> activate) : activate_(std::move(activate)) {}
+  void release_buffers(hfg_file& model, int subobject) override;
+  void rebuild_buffers(hfg_file& model, int subobject) override;
+
+ private:
+  std::function<bool()> activate_;
+};

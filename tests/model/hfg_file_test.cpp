@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/model_fixtures.h"
 
@@ -245,20 +248,77 @@ TEST(MarkChanged, OnlyWhileTheCacheIsValid) {
   m.mark_subobject_changed(7);  // past the end: nothing
 }
 
-int rebuilds = 0;
-void count_rebuild(hfg_file&, int) { ++rebuilds; }
+// Records which model asked for which subobject's buffers.
+struct recording_observer final : buffer_observer {
+  std::vector<std::pair<const hfg_file*, int>> rebuilt, released;
+  void rebuild_buffers(hfg_file& m, int i) override { rebuilt.emplace_back(&m, i); }
+  void release_buffers(hfg_file& m, int i) override { released.emplace_back(&m, i); }
+};
 
-TEST(MarkChanged, RebuildsBuffersThroughTheHook) {
+using calls = std::vector<std::pair<const hfg_file*, int>>;
+
+TEST(BufferObserver, RebuildsOnlyWhileVertexBuffersAreOn) {
   hfg_file m = with_parents({-1, 0});
-  hfg_file::rebuild_buffers_hook = count_rebuild;
-  rebuilds = 0;
+  auto o = std::make_shared<recording_observer>();
+  m.set_buffer_observer(o);
   m.mark_subobject_changed(0);
-  EXPECT_EQ(rebuilds, 0);
+  EXPECT_TRUE(o->rebuilt.empty());
   m.set_use_vertex_buffers(true);
-  EXPECT_EQ(rebuilds, 2);
+  EXPECT_EQ(o->rebuilt, (calls{{&m, 0}, {&m, 1}}));
   m.mark_subobject_changed(1);
-  EXPECT_EQ(rebuilds, 3);
-  hfg_file::rebuild_buffers_hook = nullptr;
+  m.mark_subobject_changed(7);  // past the end: nothing
+  EXPECT_EQ(o->rebuilt.back(), (std::pair<const hfg_file*, int>{&m, 1}));
+  EXPECT_EQ(o->rebuilt.size(), 3u);
+}
+
+TEST(BufferObserver, ReleasesOnlySubobjectsHoldingBuffers) {
+  hfg_file m = with_parents({-1, 0, 0});
+  auto o = std::make_shared<recording_observer>();
+  m.set_buffer_observer(o);
+  m.subobjects[1].solid_buffers.push_back(vertex_buffer{3, 32, 0x2A2B, 11});
+  m.subobjects[2].line_buffers.push_back(vertex_buffer{2, 12, 0x2A10, 12});
+  m.delete_subobject(2);
+  EXPECT_EQ(o->released, (calls{{&m, 2}}));
+  m.release_all_buffers();
+  EXPECT_EQ(o->released, (calls{{&m, 2}, {&m, 1}}));
+  EXPECT_TRUE(m.subobjects[1].solid_buffers.empty());
+  m.release_all_buffers();  // nothing left to release
+  EXPECT_EQ(o->released.size(), 2u);
+}
+
+// Each model calls its own observer only: a copy is nobody's drawing, an
+// assignment keeps the target's observer, and an observer that is gone is
+// not called (no global state, nothing to reset between tests).
+TEST(BufferObserver, BelongsToOneModel) {
+  auto first = std::make_shared<recording_observer>();
+  auto second = std::make_shared<recording_observer>();
+  hfg_file a = with_parents({-1});
+  hfg_file b = with_parents({-1, 0});
+  a.use_vertex_buffers = b.use_vertex_buffers = true;
+  a.set_buffer_observer(first);
+  b.set_buffer_observer(second);
+  a.mark_subobject_changed(0);
+  b.mark_subobject_changed(1);
+  EXPECT_EQ(first->rebuilt, (calls{{&a, 0}}));
+  EXPECT_EQ(second->rebuilt, (calls{{&b, 1}}));
+
+  hfg_file copy(a);
+  EXPECT_EQ(copy.get_buffer_observer(), nullptr);
+  copy.mark_subobject_changed(0);
+  EXPECT_EQ(first->rebuilt.size(), 1u);
+
+  b = a;  // b is still drawn by its own view
+  EXPECT_EQ(b.get_buffer_observer(), second);
+  b.mark_subobject_changed(0);
+  EXPECT_EQ(second->rebuilt.back(), (std::pair<const hfg_file*, int>{&b, 0}));
+  EXPECT_EQ(first->rebuilt.size(), 1u);
+
+  second.reset();  // its view is gone
+  EXPECT_EQ(b.get_buffer_observer(), nullptr);
+  b.subobjects[0].solid_buffers.push_back(vertex_buffer{3, 32, 0x2A2B, 11});
+  b.mark_subobject_changed(0);
+  b.release_all_buffers();
+  EXPECT_TRUE(b.subobjects[0].solid_buffers.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "model/inertia.h"
 
 namespace {
 

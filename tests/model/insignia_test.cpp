@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/hfg_file.h"
+#include "model/insignia.h"
 #include "support/model_fixtures.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include <functional>
+#include <utility>
 
 #include <cmath>
 
@@ -496,6 +497,53 @@ TEST_F(Scene, BufferNamesAreOwnedByOneModel) {
   model.reset();
   ASSERT_TRUE(view->make_current());
   EXPECT_FALSE(glIsBuffer(name));
+}
+
+// Each view builds and releases the buffers of its own model in its own
+// context: a change to one model never rebuilds it in, or deletes names
+// from, the other view's context, and a model whose view is gone reaches
+// nobody.
+TEST_F(Scene, TwoViewsKeepToTheirOwnModelsBuffers) {
+  open(one_square_model(-1, 1), 1);
+  ASSERT_NE(model.subobjects[0].solid_buffers[1].id, 0u);
+
+  hfg_file other;
+  wxFrame* other_frame = new wxFrame(nullptr, wxID_ANY, "second view", wxPoint(330, 0), wxSize(320, 240));
+  const int attributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 24, WX_GL_LEVEL, 0, 0};
+  wxGL_HBXCanvas* other_view =
+      new wxGL_HBXCanvas(other_frame, &owner, 6058, wxPoint(0, 0), wxSize(320, 240), &other, attributes);
+  other_frame->SetClientSize(320, 240);
+  other_frame->Show();
+  for (int i = 0; i < 200 && !other_view->IsShownOnScreen(); ++i) pump(10);
+  ASSERT_TRUE(other_view->IsShownOnScreen());
+  other = one_square_model(-1, 1);
+  other_view->init_gl();
+  ASSERT_NE(other.subobjects[0].solid_buffers[1].id, 0u);
+  ASSERT_NE(other.get_buffer_observer(), nullptr);
+  EXPECT_NE(other.get_buffer_observer(), model.get_buffer_observer());
+
+  // Draws `v` from the straight-ahead camera; true when the square shows.
+  auto square_shows = [this](wxGL_HBXCanvas* v) {
+    std::swap(view, v);
+    look_straight();
+    draw();
+    const bool shown = grey(pixel(160, 120));
+    std::swap(view, v);
+    return shown;
+  };
+  model.mark_subobject_changed(0);
+  other.mark_subobject_changed(0);
+  model.mark_subobject_changed(0);
+  EXPECT_TRUE(square_shows(view));
+  EXPECT_TRUE(square_shows(other_view));
+
+  other_view->Destroy();
+  other_frame->Destroy();
+  pump(20);
+  EXPECT_EQ(other.get_buffer_observer(), nullptr);
+  other.mark_subobject_changed(0);
+  other.reset();
+  EXPECT_TRUE(square_shows(view));
 }
 
 }  // namespace
