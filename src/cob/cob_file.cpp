@@ -99,7 +99,35 @@ bool read_cob_material(const cob_chunk_header& h, byte_cursor& c, cob_material& 
   return true;
 }
 
-cob_polymodel read_cob_polymodel(const cob_chunk_header& h, byte_cursor& c) {
+void read_face(byte_cursor& c, cob_face& f) {
+  f.flags = c.u8("face flags");
+  std::size_t n = c.count(c.u16("corner count"), 8, "corner count");
+  f.material = f.is_hole() ? -1 : c.i16("face material");
+  f.corners.resize(n);
+  for (cob_corner& k : f.corners) {
+    k.vertex = c.i32("corner vertex");
+    k.uv = c.i32("corner uv");
+  }
+}
+
+// Reads past a face as read_face does, refusing it where read_face would.
+void check_face(byte_cursor& c) {
+  cob_face f;
+  f.flags = c.u8("face flags");
+  const bool hole = f.is_hole();
+  std::size_t n = c.count(c.u16("corner count"), 8, "corner count");
+  if (!hole) c.i16("face material");
+  if (8 * n <= c.remaining()) {
+    c.skip(8 * n);
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    c.i32("corner vertex");
+    c.i32("corner uv");
+  }
+}
+
+cob_polymodel read_cob_polymodel(const cob_chunk_header& h, byte_cursor& c, cob_faces faces) {
   cob_polymodel p;
   p.header = h;
   read_group_fields(c, p);
@@ -113,17 +141,17 @@ cob_polymodel read_cob_polymodel(const cob_chunk_header& h, byte_cursor& c) {
     uv.v = c.f32("uv");
   }
   std::size_t nf = c.read_count(3, "face count");
-  p.faces.resize(nf);
-  for (cob_face& f : p.faces) {
-    f.flags = c.u8("face flags");
-    std::size_t n = c.count(c.u16("corner count"), 8, "corner count");
-    f.material = f.is_hole() ? -1 : c.i16("face material");
-    f.corners.resize(n);
-    for (cob_corner& k : f.corners) {
-      k.vertex = c.i32("corner vertex");
-      k.uv = c.i32("corner uv");
-    }
+  if (faces == cob_faces::left_in_file) {
+    p.face_count = nf;
+    p.face_bytes = c.current();
+    p.face_bytes_offset = c.offset();
+    const std::size_t start = c.position();
+    for (std::size_t i = 0; i < nf; ++i) check_face(c);
+    p.face_bytes_size = c.position() - start;
+    return p;
   }
+  p.faces.resize(nf);
+  for (cob_face& f : p.faces) read_face(c, f);
   return p;
 }
 
@@ -217,7 +245,20 @@ cob_load_result cob_file::load_bytes(const std::vector<std::uint8_t>& bytes, std
   return load_bytes(bytes.data(), bytes.size(), error);
 }
 
-cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, std::string* error) {
+cob_face_reader::cob_face_reader(const cob_polymodel& pm) : pm_(pm) {}
+
+const cob_face* cob_face_reader::next() {
+  if (!pm_.face_bytes) return index_ < pm_.faces.size() ? &pm_.faces[index_++] : nullptr;
+  if (index_ == pm_.face_count) return nullptr;
+  ++index_;
+  byte_cursor c(pm_.face_bytes, pm_.face_bytes_size, pm_.face_bytes_offset);
+  c.seek(position_);
+  read_face(c, face_);  // checked when the file was read, so it cannot fail
+  position_ = c.position();
+  return &face_;
+}
+
+cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, std::string* error, cob_faces faces) {
   if (n) std::memcpy(header, bytes, n < 32 ? n : 32);
   // A file too short for a header part fails that part's test.
   auto refuse = [error](cob_load_result r, const char* why) {
@@ -247,7 +288,7 @@ cob_load_result cob_file::load_bytes(const std::uint8_t* bytes, std::size_t n, s
         cob_material m;
         if (read_cob_material(h, data, m)) materials.push_back(std::move(m));
       } else if (cob_type_is(h.type, "PolH")) {
-        polymodels.push_back(read_cob_polymodel(h, data));
+        polymodels.push_back(read_cob_polymodel(h, data, faces));
       }
     }
   } catch (const load_error& e) {

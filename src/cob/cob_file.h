@@ -87,6 +87,13 @@ struct cob_polymodel : cob_group {
   std::vector<vector3d> vertices;
   std::vector<cob_uv> uvs;
   std::vector<cob_face> faces;
+  // A polymodel read with its faces left in the file (see cob_faces) has
+  // `faces` empty and these set; the bytes must outlive every cob_face_reader
+  // over it. Such a polymodel is for reading, not for writing.
+  const std::uint8_t* face_bytes = nullptr;  // the face records, checked when read
+  std::size_t face_bytes_size = 0;
+  std::size_t face_bytes_offset = 0;  // in the file
+  std::size_t face_count = 0;
 
   // 100 + name + 12 per vertex + 8 per uv + (5 + 8 per corner) per face. An
   // estimate only: the writer stores the exact size (written_size).
@@ -105,6 +112,25 @@ enum cob_load_result {
   cob_load_damaged = -6,  // a chunk, string or count runs past its chunk or the file
 };
 
+// Whether loading stores every face or leaves the face records in the
+// file's bytes, checked but not copied (for a caller that reads each face
+// once, through cob_face_reader, while the bytes are still held).
+enum class cob_faces { stored, left_in_file };
+
+// The faces of a polymodel one at a time, stored or left in the file.
+class cob_face_reader {
+ public:
+  explicit cob_face_reader(const cob_polymodel& pm);
+  // The next face, nullptr after the last; valid until the next call.
+  const cob_face* next();
+
+ private:
+  const cob_polymodel& pm_;
+  std::size_t index_ = 0;
+  std::size_t position_ = 0;  // in the face records
+  cob_face face_;             // the face last decoded from the file
+};
+
 class cob_file {
  public:
   cob_file();
@@ -115,7 +141,8 @@ class cob_file {
   // what went wrong and where.
   cob_load_result load(const std::string& path, std::string* error = nullptr);
   cob_load_result load_bytes(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
-  cob_load_result load_bytes(const std::uint8_t* bytes, std::size_t size, std::string* error = nullptr);
+  cob_load_result load_bytes(const std::uint8_t* bytes, std::size_t size, std::string* error = nullptr,
+                             cob_faces faces = cob_faces::stored);
 
   // The whole file. Light and polymodel sizes are recomputed and stored in
   // the records; group and material sizes are written as the records carry

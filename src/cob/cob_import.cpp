@@ -167,6 +167,10 @@ struct cob_import {
   std::vector<int> parent;         // of every group, once placed (-1 for a root)
   std::vector<vector3d> absolute;  // every group's absolute position
   std::vector<int> last_user;      // of every polymodel, the last group converting it
+  int last_reader = -1;            // the last group with polymodels
+  // The file's bytes when the import holds them: the faces are read from
+  // them, and they are freed once the last group is converted.
+  std::vector<std::uint8_t>* owner = nullptr;
   marker_lights markers;
 };
 
@@ -231,7 +235,7 @@ long formatted_number(const std::string& text, std::size_t pos, char after, std:
 // Reads the chunks; cob_import_ok, or the code of the refusal.
 int read_scene(cob_import& im, const std::uint8_t* data, std::size_t size) {
   std::string load_error_text;
-  switch (im.cob.load_bytes(data, size, &load_error_text)) {
+  switch (im.cob.load_bytes(data, size, &load_error_text, cob_faces::left_in_file)) {
     case cob_load_ok:
       return cob_import_ok;
     case cob_load_cannot_open:
@@ -252,7 +256,9 @@ void convert_shield(cob_import& im) {
   if (shield < 0) return;
   for (int pi : im.scene.polymodels(im.cob, shield)) {
     const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
-    for (const cob_face& f : pm.faces) {
+    cob_face_reader faces(pm);
+    while (const cob_face* read = faces.next()) {
+      const cob_face& f = *read;
       if (!face_corners(im, pm, f)) {
         ++im.notes.bad_faces;
         continue;
@@ -281,7 +287,9 @@ bool convert_insignia_group(cob_import& im, int g) {
   ins.offset = cob_marker_point(im.cob.groups[static_cast<std::size_t>(g)], im.scale);
   for (int pi : im.scene.polymodels(im.cob, g)) {
     const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
-    for (const cob_face& f : pm.faces) {
+    cob_face_reader faces(pm);
+    while (const cob_face* read = faces.next()) {
+      const cob_face& f = *read;
       if (f.corners.size() > 3) return false;
       if (!face_corners(im, pm, f)) {
         ++im.notes.bad_faces;
@@ -452,9 +460,13 @@ hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const co
 void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s, std::vector<int>& corner_vertex,
                       std::int64_t& vertex_count) {
   std::vector<vector3d> placed;
+  // At most one corner per 8 bytes of face records.
   std::size_t corners = 0;
-  for (int pi : polys)
-    for (const cob_face& f : im.cob.polymodels[static_cast<std::size_t>(pi)].faces) corners += f.corners.size();
+  for (int pi : polys) {
+    const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
+    corners += pm.face_bytes_size / 8;
+    for (const cob_face& f : pm.faces) corners += f.corners.size();
+  }
   corner_vertex.reserve(corners);
   vertex_count = 0;
   for (int pi : polys) {
@@ -464,8 +476,10 @@ void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s
     placed.resize(pm.vertices.size());
     for (std::size_t v = 0; v < pm.vertices.size(); ++v)
       placed[v] = cob_transform_point(pm.vertices[v], pm.position, im.scale) - s.geometric_center;
-    s.polygons.reserve(s.polygons.size() + pm.faces.size());
-    for (const cob_face& f : pm.faces) {
+    s.polygons.reserve(s.polygons.size() + pm.faces.size() + pm.face_count);
+    cob_face_reader faces(pm);
+    while (const cob_face* read = faces.next()) {
+      const cob_face& f = *read;
       if (!face_corners(im, pm, f, placed.data())) {
         ++im.notes.bad_faces;
         continue;
@@ -507,7 +521,11 @@ void release_polymodels(cob_import& im, int i, const std::vector<int>& polys) {
     std::vector<vector3d>().swap(pm.vertices);
     std::vector<cob_uv>().swap(pm.uvs);
     std::vector<cob_face>().swap(pm.faces);
+    pm.face_bytes = nullptr;
+    pm.face_count = pm.face_bytes_size = 0;
   }
+  // No later group reads faces: the file's bytes can go.
+  if (i == im.last_reader && im.owner) std::vector<std::uint8_t>().swap(*im.owner);
 }
 
 // Group i becomes a subobject. False when it has no polymodel.
@@ -538,7 +556,10 @@ int convert_groups(cob_import& im) {
   // Groups that share an id share their polymodels.
   im.last_user.assign(im.cob.polymodels.size(), -1);
   for (int i = 0; i < G; ++i)
-    for (int pi : im.scene.polymodels(im.cob, i)) im.last_user[static_cast<std::size_t>(pi)] = i;
+    for (int pi : im.scene.polymodels(im.cob, i)) {
+      im.last_user[static_cast<std::size_t>(pi)] = i;
+      im.last_reader = i;
+    }
   std::unordered_set<std::int32_t> detail_marked;  // ids named by a "detail" light's parent
   for (const cob_light& l : im.cob.lights)
     if (ascii_iequals(l.name, "detail")) detail_marked.insert(l.header.parent_id);
@@ -775,8 +796,8 @@ int convert_scene(cob_import& im) {
 }
 
 // Reads and converts the file's bytes; `owner`, when given, holds them and
-// is emptied as soon as they are read, so that the bytes and the converted
-// model are not held at once.
+// is emptied as soon as the last face is read, so that the bytes and the
+// smoothed model are not held at once.
 int import_bytes(hfg_file& model, const std::uint8_t* data, std::size_t size, AsyncProgress* progress_in, float scale,
                  bool use_filter, warning_sink* warnings, std::vector<std::uint8_t>* owner) {
   basic_progress own_progress;
@@ -784,8 +805,8 @@ int import_bytes(hfg_file& model, const std::uint8_t* data, std::size_t size, As
   message(im.progress, "Clearing active model");
   model.reset();
   message(im.progress, "Loading COB");
+  im.owner = owner;
   int code = read_scene(im, data, size);
-  if (owner) std::vector<std::uint8_t>().swap(*owner);
   if (code != cob_import_ok) return im.fail(code);
   return convert_scene(im);
 }

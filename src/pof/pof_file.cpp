@@ -63,6 +63,56 @@ const pof_chunk_kind* chunk_kind(const std::uint8_t id[4]) {
   return nullptr;
 }
 
+// The ids of the unknown chunks met, each reported once. A handful of names
+// tells the user enough; a hostile file could hold millions of different ones.
+struct unknown_chunks {
+  std::set<std::string> names;
+  std::size_t more = 0;
+
+  void note(const std::uint8_t id[4]) {
+    std::string name = printable_id(id);
+    if (names.count(name) == 0) {
+      if (names.size() < 16) names.insert(name);
+      else ++more;
+    }
+  }
+  void report(warning_sink& warnings) const {
+    for (const std::string& id : names) warnings.warn("Skipped the unknown POF chunk \"" + id + "\".");
+    if (more) warnings.warn("Skipped " + std::to_string(more) + " more kinds of unknown POF chunk.");
+  }
+};
+
+// Reads the chunks from the cursor's position to its end. A file cut short
+// (a copy or download that stopped) keeps every chunk before the cut; the cut
+// one and whatever followed it are lost. A chunk whose content does not fit
+// its own bytes throws load_error.
+void read_chunks(byte_cursor& c, pof_input& in, unknown_chunks& unknown, warning_sink* warnings) {
+  while (!c.at_end()) {
+    const std::size_t at = c.offset();
+    if (c.remaining() < 8) {
+      if (warnings)
+        warnings->warn("The POF file is cut short: the chunk head at offset " + std::to_string(at) +
+                       " is incomplete; whatever followed it is lost.");
+      return;
+    }
+    std::uint8_t id[4];
+    c.bytes(id, 4, "chunk id");
+    std::int32_t declared = c.i32("chunk length");
+    if (declared < 0) throw load_error("negative chunk length", at + 4);
+    const std::size_t length = static_cast<std::size_t>(declared);
+    if (length > c.remaining()) {
+      if (warnings)
+        warnings->warn("The POF file is cut short: chunk \"" + printable_id(id) + "\" at offset " +
+                       std::to_string(at) + " needs " + std::to_string(length) + " bytes, but only " +
+                       std::to_string(c.remaining()) + " remain; it and whatever followed it are lost.");
+      return;
+    }
+    byte_cursor body = c.sub(length, "chunk");
+    if (const pof_chunk_kind* kind = chunk_kind(id)) kind->read(body, in);
+    else unknown.note(id);
+  }
+}
+
 }  // namespace
 
 // 0 - x rather than -x: the same value for every x, but a zero stays +0
@@ -128,53 +178,15 @@ int POF::load(const std::uint8_t* data, std::size_t size, warning_sink* warnings
   // Parse into a copy so that a damaged file leaves this object untouched.
   POF work(*this);
   work.version = file_version;
-  std::set<std::string> unknown;
-  std::size_t more_unknown = 0;
+  unknown_chunks unknown;
   try {
-    while (!c.at_end()) {
-      // A file cut short (a copy or download that stopped) keeps every chunk
-      // before the cut; the cut one and whatever followed it are lost.
-      const std::size_t at = c.offset();
-      if (c.remaining() < 8) {
-        if (warnings)
-          warnings->warn("The POF file is cut short: the chunk head at offset " + std::to_string(at) +
-                         " is incomplete; whatever followed it is lost.");
-        break;
-      }
-      std::uint8_t id[4];
-      c.bytes(id, 4, "chunk id");
-      std::int32_t declared = c.i32("chunk length");
-      if (declared < 0) throw load_error("negative chunk length", at + 4);
-      const std::size_t length = static_cast<std::size_t>(declared);
-      if (length > c.remaining()) {
-        if (warnings)
-          warnings->warn("The POF file is cut short: chunk \"" + printable_id(id) + "\" at offset " +
-                         std::to_string(at) + " needs " + std::to_string(length) + " bytes, but only " +
-                         std::to_string(c.remaining()) + " remain; it and whatever followed it are lost.");
-        break;
-      }
-      byte_cursor body = c.sub(length, "chunk");
-      if (const pof_chunk_kind* kind = chunk_kind(id)) {
-        pof_input in{work, file_version};
-        kind->read(body, in);
-      } else {
-        // A handful of names tells the user enough; a hostile file could
-        // hold millions of different ones.
-        std::string name = printable_id(id);
-        if (unknown.count(name) == 0) {
-          if (unknown.size() < 16) unknown.insert(name);
-          else ++more_unknown;
-        }
-      }
-    }
+    pof_input in{work, file_version};
+    read_chunks(c, in, unknown, warnings);
   } catch (const load_error& e) {
     if (error) *error = e.what();
     return pof_load_damaged;
   }
-  if (warnings) {
-    for (const std::string& id : unknown) warnings->warn("Skipped the unknown POF chunk \"" + id + "\".");
-    if (more_unknown) warnings->warn("Skipped " + std::to_string(more_unknown) + " more kinds of unknown POF chunk.");
-  }
+  if (warnings) unknown.report(*warnings);
   work.version = pof_write_version;
   *this = std::move(work);
   return pof_load_ok;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -442,6 +443,57 @@ TEST(cob_file, SeededMutationsNeverReadOutside) {
     cob_file f;
     cob_load_result r = f.load_bytes(b);
     if (r == cob_load_ok) f.write();
+  }
+}
+
+// Loading with the faces left in the file gives the same result and text as
+// storing them, and the reader gives the stored faces: on the sample, on
+// every declared size of its polymodel chunks (cutting into the faces) and
+// on seeded mutations.
+TEST(cob_file, FacesLeftInTheFileReadAsStoredOnes) {
+  auto same = [](const std::vector<std::uint8_t>& b, const std::string& what) {
+    cob_file stored, left;
+    std::string stored_error, left_error;
+    cob_load_result r = stored.load_bytes(b.data(), b.size(), &stored_error);
+    ASSERT_EQ(left.load_bytes(b.data(), b.size(), &left_error, cob_faces::left_in_file), r) << what;
+    ASSERT_EQ(left_error, stored_error) << what;
+    ASSERT_EQ(left.polymodels.size(), stored.polymodels.size()) << what;
+    for (std::size_t p = 0; p < stored.polymodels.size(); ++p) {
+      EXPECT_TRUE(left.polymodels[p].faces.empty());
+      cob_face_reader reader(left.polymodels[p]);
+      for (const cob_face& f : stored.polymodels[p].faces) {
+        const cob_face* g = reader.next();
+        ASSERT_NE(g, nullptr) << what;
+        ASSERT_EQ(g->flags, f.flags) << what;
+        ASSERT_EQ(g->material, f.material) << what;
+        ASSERT_EQ(g->corners.size(), f.corners.size()) << what;
+        for (std::size_t k = 0; k < f.corners.size(); ++k) {
+          ASSERT_EQ(g->corners[k].vertex, f.corners[k].vertex) << what;
+          ASSERT_EQ(g->corners[k].uv, f.corners[k].uv) << what;
+        }
+      }
+      ASSERT_EQ(reader.next(), nullptr) << what;
+    }
+  };
+  const std::vector<std::uint8_t> full = sample_file();
+  same(full, "sample");
+  int cuts = 0;
+  for (std::size_t at = 32; at + 20 <= full.size(); ++at) {
+    if (std::memcmp(&full[at], "PolH", 4) != 0) continue;
+    std::int32_t size;
+    std::memcpy(&size, &full[at + 16], 4);
+    for (std::int32_t n = 0; n < size; ++n, ++cuts) {
+      std::vector<std::uint8_t> b = full;
+      std::memcpy(&b[at + 16], &n, 4);
+      same(b, "PolH at " + std::to_string(at) + " of size " + std::to_string(n));
+    }
+  }
+  EXPECT_GT(cuts, 100);
+  std::mt19937 rng(7);
+  for (int run = 0; run < 3000; ++run) {
+    std::vector<std::uint8_t> b = full;
+    for (int e = 1 + static_cast<int>(rng() % 4); e > 0; --e) b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+    same(b, "mutation " + std::to_string(run));
   }
 }
 
