@@ -17,6 +17,7 @@
 #include <wx/treectrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,9 @@ class main_panel : public wxPanel, public main_panel_interface, public view_owne
   bool can_import() const;
   void finish_model_command();
   void after_import_command();
+  // The road of the whole-model imports: the other file loaded, `apply`
+  // run on this model with it, the panel reloaded, one major edit.
+  void import_whole_model(const std::string& path, const std::function<void(const hfg_file&)>& apply);
 
   main_panel_host& owner_;
   hfg_file model_;

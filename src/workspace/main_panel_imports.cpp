@@ -106,35 +106,35 @@ void main_panel::on_load_button(wxCommandEvent&) {
   after_import_command();
 }
 
-void main_panel::import_non_subobject_data(const std::string& path) {
+void main_panel::import_whole_model(const std::string& path, const std::function<void(const hfg_file&)>& apply) {
   if (!can_import()) return;
   write_back();
   hfg_file other;
   if (load_model_sync(path, &other) && host) {
-    replace_non_subobject_data(model_, other);
-    // The other file's lists may name subobjects and paths this model lacks:
-    // the check every loader runs repairs them, and says what it changed.
-    collecting_warning_sink warnings;
-    model_.check_references(&warnings);
-    show_warnings(owner_.get_worker_options(), warnings);
+    apply(other);
     host->load_from_model(&model_);
     finish_model_command();
   }
   after_import_command();
 }
 
+void main_panel::import_non_subobject_data(const std::string& path) {
+  import_whole_model(path, [this](const hfg_file& other) {
+    replace_non_subobject_data(model_, other);
+    // The other file's lists may name subobjects and paths this model lacks:
+    // the check every loader runs repairs them, and says what it changed.
+    collecting_warning_sink warnings;
+    model_.check_references(&warnings);
+    show_warnings(owner_.get_worker_options(), warnings);
+  });
+}
+
 void main_panel::global_import(const std::string& path) {
-  if (!can_import()) return;
-  write_back();
-  hfg_file other;
-  if (load_model_sync(path, &other) && host) {
+  import_whole_model(path, [this](const hfg_file& other) {
     import_geometry(model_, other);
     // The view rebuilds its buffers and textures; the camera stays.
     open_file(std::string(), true);
-    host->load_from_model(&model_);
-    finish_model_command();
-  }
-  after_import_command();
+  });
 }
 
 void main_panel::finish_model_command() {
