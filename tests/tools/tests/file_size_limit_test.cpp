@@ -44,6 +44,30 @@ std::vector<std::string> names_in(const temp_dir& dir) {
   return out;
 }
 
+// Saves `model` as `name` over an old file while the limit holds, then
+// without it: the first fails with `code`, keeps the old bytes and leaves no
+// temporary file; the second succeeds. Returns the size the second wrote.
+std::size_t expect_stopped_save_keeps_old_file(const hfg_file& model, model_format format, const char* name, int code,
+                                               rlim_t limit_bytes) {
+  temp_dir dir;
+  const std::string path = dir.file(name);
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  write_bytes(path, old);
+  hfg_file copy = model;  // a POF save writes its compile report into the model
+  int result;
+  {
+    file_size_limit limit(limit_bytes);
+    EXPECT_TRUE(limit.ok());
+    if (!limit.ok()) return 0;
+    result = save_model(copy, path, format);
+  }
+  EXPECT_EQ(result, code) << name;
+  EXPECT_EQ(read_bytes(path), old) << name;
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{name}) << name;
+  EXPECT_EQ(save_model(copy, path, format), 0) << name;
+  return read_bytes(path).size();
+}
+
 TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
   struct {
     model_format format;
@@ -55,24 +79,8 @@ TEST(FileSizeLimit, EverySaveFailsAsAWriteAndLeavesNoTemporaryFile) {
       {model_format::cob, "m.cob", cob_save_failed},
       {model_format::dae, "m.dae", dae_save_failed},
   };
-  for (const auto& c : cases) {
-    temp_dir dir;
-    const std::string path = dir.file(c.name);
-    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
-    write_bytes(path, old);
-    hfg_file model = make_rich_model();
-    int code;
-    {
-      file_size_limit limit(256);
-      ASSERT_TRUE(limit.ok());
-      code = save_model(model, path, c.format);
-    }
-    EXPECT_EQ(code, c.code) << c.name;
-    EXPECT_EQ(read_bytes(path), old) << c.name;
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name}) << c.name;
-    // Without the limit the same save succeeds.
-    EXPECT_EQ(save_model(model, path, c.format), 0) << c.name;
-  }
+  const hfg_file model = make_rich_model();
+  for (const auto& c : cases) expect_stopped_save_keeps_old_file(model, c.format, c.name, c.code, 256);
   EXPECT_EQ(save_result_message(model_format::hbx, hbx_save_write_failed), "Could not write file");
 }
 
@@ -88,23 +96,9 @@ TEST(FileSizeLimit, ASaveStoppedPartWayThroughALargeFileKeepsTheOldFile) {
     const char* name;
     int code;
   } cases[] = {{model_format::hbx, "m.hbx", hbx_save_write_failed}, {model_format::dae, "m.dae", dae_save_failed}};
-  for (const auto& c : cases) {
-    temp_dir dir;
-    const std::string path = dir.file(c.name);
-    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
-    write_bytes(path, old);
-    int code;
-    {
-      file_size_limit limit(3 << 19);
-      ASSERT_TRUE(limit.ok());
-      code = save_model(model, path, c.format);
-    }
-    EXPECT_EQ(code, c.code) << c.name;
-    EXPECT_EQ(read_bytes(path), old) << c.name;
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name}) << c.name;
-    EXPECT_EQ(save_model(model, path, c.format), 0) << c.name;
-    EXPECT_GT(read_bytes(path).size(), std::size_t{2} << 20) << c.name;
-  }
+  for (const auto& c : cases)
+    EXPECT_GT(expect_stopped_save_keeps_old_file(model, c.format, c.name, c.code, 3 << 19), std::size_t{2} << 20)
+        << c.name;
 }
 
 }  // namespace
