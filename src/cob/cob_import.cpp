@@ -455,45 +455,47 @@ hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const co
 
 // The polygons of the group's polymodels, relative to the subobject's
 // centre, with their bounds, and for every corner the number of the vertex
-// it came from (numbered on through the polymodels; `vertex_count` gets the
-// total).
+// it came from (numbered on through the polymodels), an index into
+// `vertex_points`, every vertex placed as its corners are.
 void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s, std::vector<int>& corner_vertex,
-                      std::int64_t& vertex_count) {
-  std::vector<vector3d> placed;
+                      std::vector<vector3d>& vertex_points) {
   // At most one corner per 8 bytes of face records.
-  std::size_t corners = 0;
+  std::size_t corners = 0, vertices = 0;
   for (int pi : polys) {
     const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
     corners += pm.face_bytes_size / 8;
     for (const cob_face& f : pm.faces) corners += f.corners.size();
+    vertices += pm.vertices.size();
   }
   corner_vertex.reserve(corners);
-  vertex_count = 0;
+  vertex_points.reserve(vertices);
   for (int pi : polys) {
     const cob_polymodel& pm = im.cob.polymodels[static_cast<std::size_t>(pi)];
     // Each vertex is placed once, however many faces use it; the
     // subtraction is the same per vertex as per corner.
-    placed.resize(pm.vertices.size());
-    for (std::size_t v = 0; v < pm.vertices.size(); ++v)
-      placed[v] = cob_transform_point(pm.vertices[v], pm.position, im.scale) - s.geometric_center;
+    const std::size_t first = vertex_points.size();
+    for (const vector3d& v : pm.vertices)
+      vertex_points.push_back(cob_transform_point(v, pm.position, im.scale) - s.geometric_center);
+    const vector3d* placed = vertex_points.data() + first;
     s.polygons.reserve(s.polygons.size() + pm.faces.size() + pm.face_count);
     cob_face_reader faces(pm);
     while (const cob_face* read = faces.next()) {
       const cob_face& f = *read;
-      if (!face_corners(im, pm, f, placed.data())) {
+      if (!face_corners(im, pm, f, placed)) {
         ++im.notes.bad_faces;
         continue;
       }
-      for (const cob_corner& c : f.corners) corner_vertex.push_back(static_cast<int>(vertex_count + c.vertex));
+      for (const cob_corner& c : f.corners)
+        corner_vertex.push_back(static_cast<int>(static_cast<std::int64_t>(first) + c.vertex));
       for (const vector3d& p : im.points) expand_bounding_box(s.bbox_max, s.bbox_min, p);
       s.polygons.push_back(face_polygon(im, pm, f));
     }
-    vertex_count += static_cast<std::int64_t>(pm.vertices.size());
   }
 }
 
 // The filter, the smoothing and the bounds of a subobject's polygons.
-void finish_polygons(cob_import& im, int i, hfg_sobj& s, std::vector<int> corner_vertex, std::int64_t vertex_count) {
+void finish_polygons(cob_import& im, int i, hfg_sobj& s, std::vector<int> corner_vertex,
+                     std::vector<vector3d> vertex_points) {
   const std::size_t before = s.polygons.size();
   if (im.use_filter) im.notes.uncorrected += cob_filter_polygons(s.polygons, nullptr);
   const int G = static_cast<int>(im.cob.groups.size());
@@ -501,9 +503,11 @@ void finish_polygons(cob_import& im, int i, hfg_sobj& s, std::vector<int> corner
   // The filter only ever appends pieces; when it split nothing, the corners
   // are still those the vertex numbers and the bounds were taken from.
   const bool split = s.polygons.size() != before;
-  if (split || vertex_count > std::numeric_limits<int>::max()) corner_vertex.clear();
-  const int numbered = corner_vertex.empty() ? 0 : static_cast<int>(vertex_count);
-  cob_smooth_polygons(s.polygons, std::move(corner_vertex), numbered);
+  if (split || vertex_points.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    corner_vertex.clear();
+    std::vector<vector3d>().swap(vertex_points);
+  }
+  cob_smooth_polygons(s.polygons, std::move(corner_vertex), vertex_points);
   if (split) {
     s.bbox_min = s.bbox_max = {0, 0, 0};
     for (const hfg_polygon& p : s.polygons)
@@ -537,10 +541,10 @@ bool convert_group(cob_import& im, int i, int& detail_counter, const std::unorde
   const std::vector<int>& polys = im.scene.polymodels(im.cob, i);
   if (polys.empty()) return false;
   std::vector<int> corner_vertex;
-  std::int64_t vertex_count = 0;
-  convert_polygons(im, polys, s, corner_vertex, vertex_count);
+  std::vector<vector3d> vertex_points;
+  convert_polygons(im, polys, s, corner_vertex, vertex_points);
   release_polymodels(im, i, polys);
-  finish_polygons(im, i, s, std::move(corner_vertex), vertex_count);
+  finish_polygons(im, i, s, std::move(corner_vertex), std::move(vertex_points));
   im.progress.step(printf_text("Processing Objects (%d/%d) [Adding]", i, G));
   im.model.add_subobject(nullptr);  // the entry and its cache slot; the subobject moves in
   im.model.subobjects.back() = std::move(s);

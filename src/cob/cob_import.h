@@ -23,11 +23,11 @@ std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons
 // -1 gets the mean of its face normal and the face normals of the polygons
 // at its point whose angle to its own is within the smoothing angle.
 // `corner_vertex`, when not empty, gives every corner (in polygon order) a
-// number below `vertex_count` that two corners share only when their points
-// have the same bits, as the file's vertex numbers do; each number's point
-// is then looked up once. The result is the same with or without them.
+// vertex number, an index into `vertex_points` whose point has exactly the
+// corner's bits, as the file's vertex numbers do; each vertex is then
+// looked up once. The result is the same with or without them.
 void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> corner_vertex = {},
-                         int vertex_count = 0);
+                         const std::vector<vector3d>& vertex_points = {});
 
 // Runs the polygon clean-up filter over a subobject's polygons; returns the
 // number of polygons it could not correct (each reported to `warnings`).

@@ -134,11 +134,18 @@ struct pattern_table {
   std::vector<int> polygons;     //   in polygon order, once per corner
   std::vector<int> other_start;  // the other patterns equal to pattern k: others[other_start[k]] ..
   std::vector<int> others;       //   other_start[k + 1], increasing; both empty when there are none
+  // Whether every point equals only itself: each finite pattern, no two
+  // patterns equal and no list longer than `short_list`. Each corner's list
+  // is then its own pattern's, and `corner_in_polygon` (beside `polygons`)
+  // says which corner of the polygon each entry is.
+  bool lone_points = false;
+  std::vector<int> corner_in_polygon;
 
   std::size_t count() const { return point.size(); }
 
-  void number(const std::vector<hfg_polygon>& polys, std::vector<int> corner_vertex, int vertex_count);
-  void list_polygons(const std::vector<hfg_polygon>& polys);
+  void number(const std::vector<hfg_polygon>& polys, std::vector<int> corner_vertex,
+              const std::vector<vector3d>& vertex_points, std::size_t short_list);
+  void list_polygons(const std::vector<hfg_polygon>& polys, std::size_t short_list);
   void list_equal(const std::vector<std::pair<int, int>>& pairs);
 
  private:
@@ -146,6 +153,11 @@ struct pattern_table {
   int pattern_of(const vector3d& p);
   int pattern_of_vertex(const vector3d& p);
   int add_pattern(const vector3d& p);
+  // A point that equals no other (not finite) as a pattern of its own.
+  int add_pattern_alone(const vector3d& p) {
+    earlier_.clear();
+    return add_pattern(p);
+  }
 
   point_index index_;
   std::vector<int> earlier_;
@@ -178,36 +190,42 @@ int pattern_table::add_pattern(const vector3d& p) {
   return k;
 }
 
-void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<int> corner_vertex, int vertex_count) {
-  std::size_t total = 0;
-  for (const hfg_polygon& p : polys) total += p.verts.size();
+void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<int> corner_vertex,
+                           const std::vector<vector3d>& vertex_points, std::size_t short_list) {
   if (!corner_vertex.empty()) {
     // Corners of one vertex have its bits: each vertex is looked up once,
+    // from the compact list of vertex points rather than from the corners,
     // and the vertex numbers become the pattern numbers in place.
+    const std::size_t vertex_count = vertex_points.size();
     index_ = point_index(point_index::bits_table::left_out);
-    index_.reserve(static_cast<std::size_t>(vertex_count));
-    point.reserve(static_cast<std::size_t>(vertex_count));
-    std::vector<int> vertex_pattern(static_cast<std::size_t>(vertex_count), -1);
-    // The grid's slots are read at random; the lookups of the corners a few
-    // polygons ahead are started early, so that their reads overlap.
-    const std::size_t ahead = 4;
-    std::size_t c = 0, c_ahead = 0;  // first corner of polygon p + ahead
-    for (std::size_t p = 0; p < ahead && p < polys.size(); ++p) c_ahead += polys[p].verts.size();
-    for (std::size_t p = 0; p < polys.size(); ++p) {
-      if (p + ahead < polys.size())
-        for (const hfg_polygon_vertex& v : polys[p + ahead].verts)
-          if (vertex_pattern[static_cast<std::size_t>(corner_vertex[c_ahead++])] < 0) index_.prefetch(v.point);
-      for (const hfg_polygon_vertex& v : polys[p].verts) {
-        int& known = vertex_pattern[static_cast<std::size_t>(corner_vertex[c])];
-        int k = known >= 0 ? known : pattern_of_vertex(v.point);
-        // A point that is not a number equals no point: each of its corners
-        // makes a pattern of its own, as without the vertex numbers.
-        if (known < 0 && finite_point(v.point)) known = k;
-        corner_vertex[c++] = k;
+    index_.reserve(vertex_count);
+    point.reserve(vertex_count);
+    // The vertices in the order of first use, so that the grid lookups,
+    // which read its slots at random, can be started well ahead.
+    std::vector<int> vertex_pattern(vertex_count, -1);
+    std::vector<int> order;
+    for (int v : corner_vertex)
+      if (vertex_pattern[static_cast<std::size_t>(v)] == -1) {
+        vertex_pattern[static_cast<std::size_t>(v)] = -2;
+        order.push_back(v);
       }
+    const std::size_t ahead = 16;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i + ahead < order.size()) index_.prefetch(vertex_points[static_cast<std::size_t>(order[i + ahead])]);
+      const std::size_t vertex = static_cast<std::size_t>(order[i]);
+      const vector3d& point_of_vertex = vertex_points[vertex];
+      // A point that is not a number equals no point: each of its corners
+      // makes a pattern of its own, as without the vertex numbers.
+      vertex_pattern[vertex] = finite_point(point_of_vertex) ? pattern_of_vertex(point_of_vertex) : -1;
+    }
+    for (int& c : corner_vertex) {
+      const std::size_t vertex = static_cast<std::size_t>(c);
+      c = vertex_pattern[vertex] >= 0 ? vertex_pattern[vertex] : add_pattern_alone(vertex_points[vertex]);
     }
     of_corner = std::move(corner_vertex);
   } else {
+    std::size_t total = 0;
+    for (const hfg_polygon& p : polys) total += p.verts.size();
     of_corner.reserve(total);
     // Neighbouring polygons share corners: a small table of the patterns
     // met last answers most corners from the cache, before the index.
@@ -227,18 +245,29 @@ void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<in
       }
   }
   index_ = point_index();
-  list_polygons(polys);
+  list_polygons(polys, short_list);
   list_equal(pairs_);
   std::vector<std::pair<int, int>>().swap(pairs_);
 }
 
-void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys) {
-  bucket(count(), of_corner.size(), start, polygons, [&](auto&& put) {
-    std::size_t c = 0;
-    for (std::size_t p = 0; p < polys.size(); ++p)
-      for (std::size_t n = polys[p].verts.size(); n > 0; --n)
-        put(static_cast<std::size_t>(of_corner[c++]), static_cast<int>(p));
-  });
+void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::size_t short_list) {
+  const std::size_t K = count();
+  start.assign(K + 1, 0);
+  for (int k : of_corner) ++start[static_cast<std::size_t>(k) + 1];
+  lone_points = pairs_.empty();
+  for (std::size_t k = 0; k < K && lone_points; ++k)
+    lone_points = static_cast<std::size_t>(start[k + 1]) <= short_list && finite_point(point[k]);
+  for (std::size_t k = 0; k < K; ++k) start[k + 1] += start[k];
+  polygons.resize(of_corner.size());
+  if (lone_points) corner_in_polygon.resize(of_corner.size());
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  std::size_t c = 0;
+  for (std::size_t p = 0; p < polys.size(); ++p)
+    for (std::size_t n = 0, corners = polys[p].verts.size(); n < corners; ++n) {
+      const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(of_corner[c++])]++);
+      polygons[at] = static_cast<int>(p);
+      if (lone_points) corner_in_polygon[at] = static_cast<int>(n);
+    }
 }
 
 void pattern_table::list_equal(const std::vector<std::pair<int, int>>& pairs) {
@@ -259,6 +288,8 @@ void pattern_table::list_equal(const std::vector<std::pair<int, int>>& pairs) {
 // pattern never changes once found: it is kept in `answer_`.
 class stored_points {
  public:
+  // A list longer than this is kept grouped by normal (see below).
+  static constexpr std::size_t group_from = 32;
   struct entry {
     int pattern;      // the stored point; -1 for a point that is not finite
     int begin, size;  // its list: in the pattern lists from begin, or (begin < 0) in `merged_` from -1 - begin
@@ -297,7 +328,6 @@ class stored_points {
   // A long list (many polygons at one point, as at the tip of a fan) is
   // also kept as its distinct face normals with their counts, so that each
   // corner there costs one test per normal rather than one per polygon.
-  static constexpr std::size_t group_from = 32;
   std::vector<int> group_start_;  // groups of grouped entry g: group_start_[g] .. group_start_[g + 1]
   std::vector<vector3d> group_normal_;
   std::vector<int> group_count_;
@@ -374,12 +404,58 @@ void stored_points::group_normals(entry& en) {
   }
 }
 
+// The polygons' normals with their lengths, side by side: the smoothing
+// reads them at random, and polygons are large.
+struct face_normal {
+  vector3d normal;
+  float magnitude;
+};
+
+// The smoothing when every point equals only itself (pattern_table's
+// lone_points): point by point, each corner there gets the same sum as
+// smoothed_normal forms over the point's list, in the same order. The
+// cosine of two polygons is the same either way round, so each pair's is
+// computed once per point.
+void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns,
+                        const std::vector<face_normal>& faces, cosine_tests& tests, std::size_t short_list) {
+  std::vector<face_normal> at(short_list);
+  std::vector<float> cosine(short_list * short_list);
+  for (std::size_t k = 0; k < patterns.count(); ++k) {
+    const std::size_t b = static_cast<std::size_t>(patterns.start[k]);
+    const std::size_t m = static_cast<std::size_t>(patterns.start[k + 1]) - b;
+    const int* list = patterns.polygons.data() + b;
+    const int* corner = patterns.corner_in_polygon.data() + b;
+    for (std::size_t i = 0; i < m; ++i) at[i] = faces[static_cast<std::size_t>(list[i])];
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t j = i + 1; j < m; ++j)
+        cosine[i * m + j] = cosine[j * m + i] =
+            cosine_between(at[i].normal, at[i].magnitude, at[j].normal, at[j].magnitude);
+    for (std::size_t i = 0; i < m; ++i) {
+      hfg_polygon_vertex& v = polys[static_cast<std::size_t>(list[i])].verts[static_cast<std::size_t>(corner[i])];
+      if (v.smoothing == -1.0f) continue;
+      const cosine_test& test = tests.of(v.smoothing);
+      vector3d sum = at[i].normal;
+      int taken = 0;
+      for (std::size_t j = 0; j < m; ++j) {
+        if (list[j] == list[i]) continue;
+        if (test.passes(cosine[i * m + j])) {
+          const vector3d& nq = at[j].normal;
+          sum = {sum.x + nq.x, sum.y + nq.y, sum.z + nq.z};
+          ++taken;
+        }
+      }
+      const float n = static_cast<float>(1 + taken);
+      v.normal = {sum.x / n, sum.y / n, sum.z / n};
+    }
+  }
+}
+
 // The smoothed normal of corner v of polygon p, whose point is stored in en.
 vector3d smoothed_normal(const stored_points& stored, const stored_points::entry& en, const pattern_table& patterns,
-                         const std::vector<hfg_polygon>& polys, const std::vector<float>& magnitudes, std::size_t p,
+                         const std::vector<hfg_polygon>& polys, const std::vector<face_normal>& faces, std::size_t p,
                          const cosine_test& test) {
-  const vector3d np = polys[p].normal;
-  const float mp = magnitudes[p];
+  const vector3d np = faces[p].normal;
+  const float mp = faces[p].magnitude;
   vector3d sum = np;
   int taken = 0;
   if (en.group >= 0) {
@@ -402,8 +478,8 @@ vector3d smoothed_normal(const stored_points& stored, const stored_points::entry
     for (int i = 0; i < en.size; ++i) {
       std::size_t q = static_cast<std::size_t>(l[i]);
       if (q == p) continue;
-      const vector3d& nq = polys[q].normal;
-      if (test.passes(cosine_between(np, mp, nq, magnitudes[q]))) {
+      const vector3d& nq = faces[q].normal;
+      if (test.passes(cosine_between(np, mp, nq, faces[q].magnitude))) {
         sum = {sum.x + nq.x, sum.y + nq.y, sum.z + nq.z};
         ++taken;
       }
@@ -415,19 +491,24 @@ vector3d smoothed_normal(const stored_points& stored, const stored_points::entry
 
 }  // namespace
 
-void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> corner_vertex, int vertex_count) {
+void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> corner_vertex,
+                         const std::vector<vector3d>& vertex_points) {
   pattern_table patterns;
-  patterns.number(polygons, std::move(corner_vertex), vertex_count);
-  std::vector<float> magnitudes(polygons.size());
-  for (std::size_t p = 0; p < polygons.size(); ++p) magnitudes[p] = magnitude(polygons[p].normal);
-  stored_points stored(patterns, polygons);
+  patterns.number(polygons, std::move(corner_vertex), vertex_points, stored_points::group_from);
+  std::vector<face_normal> faces(polygons.size());
+  for (std::size_t p = 0; p < polygons.size(); ++p) faces[p] = {polygons[p].normal, magnitude(polygons[p].normal)};
   cosine_tests tests;
+  if (patterns.lone_points) {
+    smooth_lone_points(polygons, patterns, faces, tests, stored_points::group_from);
+    return;
+  }
+  stored_points stored(patterns, polygons);
   std::size_t corner = 0;
   for (std::size_t p = 0; p < polygons.size(); ++p)
     for (hfg_polygon_vertex& v : polygons[p].verts) {
       const std::size_t k = static_cast<std::size_t>(patterns.of_corner[corner++]);
       if (v.smoothing == -1.0f) continue;
       const stored_points::entry& en = stored.at(k, v.point);
-      v.normal = smoothed_normal(stored, en, patterns, polygons, magnitudes, p, tests.of(v.smoothing));
+      v.normal = smoothed_normal(stored, en, patterns, polygons, faces, p, tests.of(v.smoothing));
     }
 }

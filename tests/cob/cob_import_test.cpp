@@ -720,7 +720,7 @@ TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
   // with some bit patterns under two numbers (a file repeating a vertex).
   for (int split : {-1, 0, 3}) {
     std::vector<int> corner_vertex;
-    int vertex_count = 0;
+    std::vector<vector3d> vertex_points;
     if (split >= 0) {
       std::map<std::array<std::uint32_t, 3>, int> numbers;
       int corner = 0;
@@ -728,17 +728,73 @@ TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
         for (const hfg_polygon_vertex& v : p.verts) {
           std::array<std::uint32_t, 3> bits;
           std::memcpy(bits.data(), &v.point, sizeof bits);
-          auto it = numbers.emplace(bits, vertex_count).first;
-          if (it->second == vertex_count) vertex_count += 2;
+          const int next = static_cast<int>(vertex_points.size());
+          auto it = numbers.emplace(bits, next).first;
+          if (it->second == next) vertex_points.insert(vertex_points.end(), 2, v.point);
           corner_vertex.push_back(it->second + (split > 0 && corner++ % split == 0 ? 1 : 0));
         }
     }
     std::vector<hfg_polygon> smoothed = polys;
-    cob_smooth_polygons(smoothed, corner_vertex, vertex_count);
+    cob_smooth_polygons(smoothed, corner_vertex, vertex_points);
     for (std::size_t p = 0; p < polys.size(); ++p)
       for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
         ASSERT_EQ(std::memcmp(&smoothed[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
             << "polygon " << p << " corner " << c << " numbering " << split;
+  }
+}
+
+TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
+  // Fans about lattice points, far apart, so that every point equals only
+  // itself, up to 32 polygons at a point (longer lists are summed by normal,
+  // see SmoothingGivesWhatTheScanGives); limits of every kind, corners left
+  // unsmoothed, a null normal, normals of other lengths, quads, and a
+  // polygon with two corners at one point. With and without vertex numbers.
+  {
+    std::mt19937 rng(32);
+    const float limits[] = {-1.0f, 0.0f, 12.5f, 45.0f, 89.99f, 90.0f, 179.9f, 360.0f};
+    std::vector<hfg_polygon> polys;
+    std::vector<int> corner_vertex;
+    std::vector<vector3d> vertex_points;
+    std::map<std::array<std::uint32_t, 3>, int> numbers;
+    auto corner = [&](hfg_polygon& p, const vector3d& q) {
+      hfg_polygon_vertex v;
+      v.point = q;
+      v.smoothing = limits[rng() % (sizeof limits / sizeof limits[0])];
+      p.verts.push_back(v);
+      std::array<std::uint32_t, 3> bits;
+      std::memcpy(bits.data(), &q, sizeof bits);
+      auto it = numbers.emplace(bits, static_cast<int>(vertex_points.size())).first;
+      if (it->second == static_cast<int>(vertex_points.size())) vertex_points.push_back(q);
+      corner_vertex.push_back(it->second);
+    };
+    for (int fan = 0; fan < 60; ++fan) {
+      const vector3d hub{static_cast<float>(fan % 8) * 10.0f, 0, static_cast<float>(fan / 8) * 10.0f};
+      const int size = 1 + fan % 31;  // with the hub twice in one polygon, 32 at the hub
+      for (int k = 0; k < size; ++k) {
+        const float a = 0.2f * static_cast<float>(k), tilt = 0.05f * static_cast<float>(rng() % 40);
+        hfg_polygon p;
+        corner(p, hub);
+        corner(p, {hub.x + std::cos(a), tilt, hub.z + std::sin(a)});
+        corner(p, {hub.x + std::cos(a + 0.2f), -tilt - 0.01f, hub.z + std::sin(a + 0.2f)});
+        if (k % 5 == 4) corner(p, {hub.x + 2 * std::cos(a + 0.1f), 0, hub.z + 2 * std::sin(a + 0.1f)});
+        if (k == 2) corner(p, hub);  // the hub twice
+        p.normal = safe_normalize(triangle_normal(p.verts[0].point, p.verts[1].point, p.verts[2].point));
+        if (fan == 7 && k == 1) p.normal = {0, 0, 0};
+        if (k % 3 == 1) p.normal = p.normal * 2.5f;  // lengths other than 1
+        polys.push_back(p);
+      }
+    }
+    std::vector<hfg_polygon> expected = polys;
+    reference_smoothing(expected);
+    for (bool numbered : {false, true}) {
+      std::vector<hfg_polygon> smoothed = polys;
+      if (numbered) cob_smooth_polygons(smoothed, corner_vertex, vertex_points);
+      else cob_smooth_polygons(smoothed);
+      for (std::size_t p = 0; p < polys.size(); ++p)
+        for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
+          ASSERT_EQ(std::memcmp(&smoothed[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
+              << "polygon " << p << " corner " << c << (numbered ? " numbered" : "");
+    }
   }
 }
 
