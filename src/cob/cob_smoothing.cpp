@@ -129,17 +129,18 @@ void bucket(std::size_t count, std::size_t items, std::vector<int>& start, std::
 // a scan of all corners in order gives.
 struct pattern_table {
   std::vector<int> of_corner;    // every corner's pattern, in polygon order
-  std::vector<vector3d> point;   // the bits of each pattern
+  std::vector<vector3d> point;   // the bits of each pattern (once numbered)
   std::vector<int> start;        // polygons of pattern k: polygons[start[k]] .. start[k + 1],
   std::vector<int> polygons;     //   in polygon order, once per corner
   std::vector<int> other_start;  // the other patterns equal to pattern k: others[other_start[k]] ..
   std::vector<int> others;       //   other_start[k + 1], increasing; both empty when there are none
   // Whether every point equals only itself: each finite pattern, no two
-  // patterns equal and no list longer than `short_list`. Each corner's list
-  // is then its own pattern's, and `corner_in_polygon` (beside `polygons`)
-  // says which corner of the polygon each entry is.
+  // patterns equal, no list longer than `short_list` and no polygon of more
+  // than 256 corners. Each corner's list is then its own pattern's, and
+  // `corner_in_polygon` (beside `polygons`) says which corner of the
+  // polygon each entry is.
   bool lone_points = false;
-  std::vector<int> corner_in_polygon;
+  std::vector<std::uint8_t> corner_in_polygon;
 
   std::size_t count() const { return point.size(); }
 
@@ -177,7 +178,7 @@ int pattern_table::pattern_of(const vector3d& p) {
 int pattern_table::pattern_of_vertex(const vector3d& p) {
   index_.find_all(p, earlier_);
   for (int e : earlier_)
-    if (same_bits(point[static_cast<std::size_t>(e)], p)) return e;
+    if (same_bits(index_.point(e), p)) return e;
   return add_pattern(p);
 }
 
@@ -186,7 +187,6 @@ int pattern_table::pattern_of_vertex(const vector3d& p) {
 int pattern_table::add_pattern(const vector3d& p) {
   int k = index_.add(p);
   for (int e : earlier_) pairs_.emplace_back(k, e);
-  point.push_back(p);
   return k;
 }
 
@@ -199,7 +199,6 @@ void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<in
     const std::size_t vertex_count = vertex_points.size();
     index_ = point_index(point_index::bits_table::left_out);
     index_.reserve(vertex_count);
-    point.reserve(vertex_count);
     // The vertices in the order of first use, so that the grid lookups,
     // which read its slots at random, can be started well ahead.
     std::vector<int> vertex_pattern(vertex_count, -1);
@@ -237,13 +236,15 @@ void pattern_table::number(const std::vector<hfg_polygon>& polys, std::vector<in
         std::memcpy(b, &v.point, sizeof b);
         std::uint32_t h = (b[0] * 0x9E3779B1u ^ b[1] * 0x85EBCA77u ^ b[2] * 0xC2B2AE3Du) >> (32 - recent_bits);
         int k = recent[h];
-        if (k < 0 || !same_bits(point[static_cast<std::size_t>(k)], v.point)) {
+        if (k < 0 || !same_bits(index_.point(k), v.point)) {
           k = pattern_of(v.point);
           if (finite_point(v.point)) recent[h] = k;
         }
         of_corner.push_back(k);
       }
   }
+  // The index numbered its entries as the patterns are numbered.
+  point = index_.take_points();
   index_ = point_index();
   list_polygons(polys, short_list);
   list_equal(pairs_);
@@ -255,6 +256,7 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
   start.assign(K + 1, 0);
   for (int k : of_corner) ++start[static_cast<std::size_t>(k) + 1];
   lone_points = pairs_.empty();
+  for (std::size_t p = 0; p < polys.size() && lone_points; ++p) lone_points = polys[p].verts.size() <= 256;
   for (std::size_t k = 0; k < K && lone_points; ++k)
     lone_points = static_cast<std::size_t>(start[k + 1]) <= short_list && finite_point(point[k]);
   for (std::size_t k = 0; k < K; ++k) start[k + 1] += start[k];
@@ -266,7 +268,7 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
     for (std::size_t n = 0, corners = polys[p].verts.size(); n < corners; ++n) {
       const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(of_corner[c++])]++);
       polygons[at] = static_cast<int>(p);
-      if (lone_points) corner_in_polygon[at] = static_cast<int>(n);
+      if (lone_points) corner_in_polygon[at] = static_cast<std::uint8_t>(n);
     }
 }
 
@@ -404,8 +406,8 @@ void stored_points::group_normals(entry& en) {
   }
 }
 
-// The polygons' normals with their lengths, side by side: the smoothing
-// reads them at random, and polygons are large.
+// A polygon's normal with its length, as the point-by-point pass gathers
+// them.
 struct face_normal {
   vector3d normal;
   float magnitude;
@@ -417,15 +419,18 @@ struct face_normal {
 // cosine of two polygons is the same either way round, so each pair's is
 // computed once per point.
 void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns,
-                        const std::vector<face_normal>& faces, cosine_tests& tests, std::size_t short_list) {
+                        const std::vector<float>& magnitudes, cosine_tests& tests, std::size_t short_list) {
   std::vector<face_normal> at(short_list);
   std::vector<float> cosine(short_list * short_list);
   for (std::size_t k = 0; k < patterns.count(); ++k) {
     const std::size_t b = static_cast<std::size_t>(patterns.start[k]);
     const std::size_t m = static_cast<std::size_t>(patterns.start[k + 1]) - b;
     const int* list = patterns.polygons.data() + b;
-    const int* corner = patterns.corner_in_polygon.data() + b;
-    for (std::size_t i = 0; i < m; ++i) at[i] = faces[static_cast<std::size_t>(list[i])];
+    const std::uint8_t* corner = patterns.corner_in_polygon.data() + b;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t p = static_cast<std::size_t>(list[i]);
+      at[i] = {polys[p].normal, magnitudes[p]};
+    }
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t j = i + 1; j < m; ++j)
         cosine[i * m + j] = cosine[j * m + i] =
@@ -452,10 +457,10 @@ void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& pa
 
 // The smoothed normal of corner v of polygon p, whose point is stored in en.
 vector3d smoothed_normal(const stored_points& stored, const stored_points::entry& en, const pattern_table& patterns,
-                         const std::vector<hfg_polygon>& polys, const std::vector<face_normal>& faces, std::size_t p,
+                         const std::vector<hfg_polygon>& polys, const std::vector<float>& magnitudes, std::size_t p,
                          const cosine_test& test) {
-  const vector3d np = faces[p].normal;
-  const float mp = faces[p].magnitude;
+  const vector3d np = polys[p].normal;
+  const float mp = magnitudes[p];
   vector3d sum = np;
   int taken = 0;
   if (en.group >= 0) {
@@ -478,8 +483,8 @@ vector3d smoothed_normal(const stored_points& stored, const stored_points::entry
     for (int i = 0; i < en.size; ++i) {
       std::size_t q = static_cast<std::size_t>(l[i]);
       if (q == p) continue;
-      const vector3d& nq = faces[q].normal;
-      if (test.passes(cosine_between(np, mp, nq, faces[q].magnitude))) {
+      const vector3d& nq = polys[q].normal;
+      if (test.passes(cosine_between(np, mp, nq, magnitudes[q]))) {
         sum = {sum.x + nq.x, sum.y + nq.y, sum.z + nq.z};
         ++taken;
       }
@@ -495,11 +500,11 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> co
                          const std::vector<vector3d>& vertex_points) {
   pattern_table patterns;
   patterns.number(polygons, std::move(corner_vertex), vertex_points, stored_points::group_from);
-  std::vector<face_normal> faces(polygons.size());
-  for (std::size_t p = 0; p < polygons.size(); ++p) faces[p] = {polygons[p].normal, magnitude(polygons[p].normal)};
+  std::vector<float> magnitudes(polygons.size());
+  for (std::size_t p = 0; p < polygons.size(); ++p) magnitudes[p] = magnitude(polygons[p].normal);
   cosine_tests tests;
   if (patterns.lone_points) {
-    smooth_lone_points(polygons, patterns, faces, tests, stored_points::group_from);
+    smooth_lone_points(polygons, patterns, magnitudes, tests, stored_points::group_from);
     return;
   }
   stored_points stored(patterns, polygons);
@@ -509,6 +514,6 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> co
       const std::size_t k = static_cast<std::size_t>(patterns.of_corner[corner++]);
       if (v.smoothing == -1.0f) continue;
       const stored_points::entry& en = stored.at(k, v.point);
-      v.normal = smoothed_normal(stored, en, patterns, polygons, faces, p, tests.of(v.smoothing));
+      v.normal = smoothed_normal(stored, en, patterns, polygons, magnitudes, p, tests.of(v.smoothing));
     }
 }

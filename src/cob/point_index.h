@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/vector3d.h"
@@ -28,6 +29,9 @@ class point_index {
   int add(const vector3d& p);
   int size() const { return static_cast<int>(points_.size()); }
   const vector3d& point(int entry) const { return points_[static_cast<std::size_t>(entry)]; }
+  // The points of all entries, by entry; the index is left without them
+  // and is only fit to be cleared.
+  std::vector<vector3d> take_points() { return std::move(points_); }
   // Makes room for `points` entries in the lists and the tables.
   void reserve(std::size_t points);
 
