@@ -13,51 +13,17 @@ float vector3d_component(const vector3d& v, int i) {
   return k == 0 ? v.x : (k == 1 ? v.y : v.z);
 }
 
-vector3d operator+(const vector3d& a, const vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vector3d operator-(const vector3d& a, const vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vector3d& operator+=(vector3d& a, const vector3d& b) {
-  a = a + b;
-  return a;
-}
-vector3d& operator-=(vector3d& a, const vector3d& b) {
-  a = a - b;
-  return a;
-}
-vector3d operator*(float s, const vector3d& a) { return {s * a.x, s * a.y, s * a.z}; }
-vector3d operator*(const vector3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-vector3d operator/(const vector3d& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+bool operator>=(const vector3d& a, const vector3d& b) { return a.x >= b.x && a.y >= b.y && a.z >= b.z; }
+bool operator<=(const vector3d& a, const vector3d& b) { return a.x <= b.x && a.y <= b.y && a.z <= b.z; }
 
-// The differences are floats; the limit is the number 0.0001 itself, not its
-// nearest float (which lies just below it and so counts as equal).
 namespace {
 bool within_limit(float d) { return static_cast<double>(std::fabs(d)) < 0.0001; }
 }  // namespace
 
-bool operator==(const vector3d& a, const vector3d& b) {
-  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return within_limit(dx) && within_limit(dy) && within_limit(dz);
-}
-bool operator!=(const vector3d& a, const vector3d& b) { return !(a == b); }
-bool operator>=(const vector3d& a, const vector3d& b) { return a.x >= b.x && a.y >= b.y && a.z >= b.z; }
-bool operator<=(const vector3d& a, const vector3d& b) { return a.x <= b.x && a.y <= b.y && a.z <= b.z; }
-
-float magnitude(const vector3d& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-float dot(const vector3d& a, const vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vector3d cross(const vector3d& a, const vector3d& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 float distance(const vector3d& a, const vector3d& b) { return magnitude(a - b); }
 vector3d normalize(const vector3d& a) { return a / magnitude(a); }
-vector3d safe_normalize(const vector3d& a) {
-  float m = magnitude(a);
-  if (!(static_cast<double>(m) >= 0.00001)) return {0, 0, 0};
-  return a / m;
-}
 bool is_null_vector(const vector3d& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
 float float_abs(float s) { return std::fabs(s); }
-vector3d triangle_normal(const vector3d& p1, const vector3d& p2, const vector3d& p3) {
-  return cross(p1 - p2, p3 - p2);
-}
 float angle_between(const vector3d& a, const vector3d& b) {
   float ma = magnitude(a), mb = magnitude(b);
   if (ma == 0.0f || mb == 0.0f) return 0.0f;
@@ -65,13 +31,6 @@ float angle_between(const vector3d& a, const vector3d& b) {
   if (!(q >= -1.0f)) q = -1.0f;  // also catches a non-number
   if (q > 1.0f) q = 1.0f;
   return std::acos(q);
-}
-void expand_bounding_box(vector3d& max, vector3d& min, const vector3d& p) {
-  for (int i = 0; i < 3; ++i) {
-    float c = vector3d_component(p, i);
-    if (c > vector3d_component(max, i)) vector3d_component(max, i) = c;
-    if (c < vector3d_component(min, i)) vector3d_component(min, i) = c;
-  }
 }
 float box_radius(const vector3d& max, const vector3d& min, const vector3d& centre) {
   vector3d r;

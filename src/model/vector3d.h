@@ -1,6 +1,7 @@
 // Points, directions and 3x3 frames used everywhere in the model.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 // Three consecutive floats. The HBX and POF files store records holding these
@@ -16,36 +17,67 @@ vector3d make_vector(float x, float y, float z);
 float& vector3d_component(vector3d& v, int i);
 float vector3d_component(const vector3d& v, int i);
 
-vector3d operator+(const vector3d& a, const vector3d& b);
-vector3d operator-(const vector3d& a, const vector3d& b);
-vector3d& operator+=(vector3d& a, const vector3d& b);
-vector3d& operator-=(vector3d& a, const vector3d& b);
-vector3d operator*(float s, const vector3d& a);
-vector3d operator*(const vector3d& a, float s);
-vector3d operator/(const vector3d& a, float s);
+// The arithmetic used in every loop over a mesh is defined here, so that it
+// is inlined where it is used (the build never contracts it into fused
+// multiply-adds, so the results are the same bits either way).
+inline vector3d operator+(const vector3d& a, const vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline vector3d operator-(const vector3d& a, const vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline vector3d& operator+=(vector3d& a, const vector3d& b) {
+  a = a + b;
+  return a;
+}
+inline vector3d& operator-=(vector3d& a, const vector3d& b) {
+  a = a - b;
+  return a;
+}
+inline vector3d operator*(float s, const vector3d& a) { return {s * a.x, s * a.y, s * a.z}; }
+inline vector3d operator*(const vector3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline vector3d operator/(const vector3d& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
 
 // Approximate: every component differs by less than 0.0001. Not transitive.
-bool operator==(const vector3d& a, const vector3d& b);
-bool operator!=(const vector3d& a, const vector3d& b);
+// The differences are floats; the limit is the number 0.0001 itself, not its
+// nearest float (which lies just below it and so counts as equal).
+inline bool operator==(const vector3d& a, const vector3d& b) {
+  auto within_limit = [](float d) { return static_cast<double>(std::fabs(d)) < 0.0001; };
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return within_limit(dx) && within_limit(dy) && within_limit(dz);
+}
+inline bool operator!=(const vector3d& a, const vector3d& b) { return !(a == b); }
 // Exact and componentwise.
 bool operator>=(const vector3d& a, const vector3d& b);
 bool operator<=(const vector3d& a, const vector3d& b);
 
-float magnitude(const vector3d& a);
-float dot(const vector3d& a, const vector3d& b);
-vector3d cross(const vector3d& a, const vector3d& b);
+inline float magnitude(const vector3d& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+inline float dot(const vector3d& a, const vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline vector3d cross(const vector3d& a, const vector3d& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 float distance(const vector3d& a, const vector3d& b);
 // No zero test: a zero vector gives non-numbers.
 vector3d normalize(const vector3d& a);
 // The zero vector when the length is below 0.00001.
-vector3d safe_normalize(const vector3d& a);
+inline vector3d safe_normalize(const vector3d& a) {
+  float m = magnitude(a);
+  if (!(static_cast<double>(m) >= 0.00001)) return {0, 0, 0};
+  return a / m;
+}
 bool is_null_vector(const vector3d& a);
 float float_abs(float s);
 // (p1 - p2) x (p3 - p2), not normalised.
-vector3d triangle_normal(const vector3d& p1, const vector3d& p2, const vector3d& p3);
+inline vector3d triangle_normal(const vector3d& p1, const vector3d& p2, const vector3d& p3) {
+  return cross(p1 - p2, p3 - p2);
+}
 // Radians. A zero vector gives 0 rather than a non-number.
 float angle_between(const vector3d& a, const vector3d& b);
-void expand_bounding_box(vector3d& max, vector3d& min, const vector3d& p);
+// Widens the box to take p; a component that is not a number changes nothing.
+inline void expand_bounding_box(vector3d& max, vector3d& min, const vector3d& p) {
+  if (p.x > max.x) max.x = p.x;
+  if (p.x < min.x) min.x = p.x;
+  if (p.y > max.y) max.y = p.y;
+  if (p.y < min.y) min.y = p.y;
+  if (p.z > max.z) max.z = p.z;
+  if (p.z < min.z) min.z = p.z;
+}
 float box_radius(const vector3d& max, const vector3d& min, const vector3d& centre);
 
 // Normalises `direction` in place. Negative when p lies behind the origin.
