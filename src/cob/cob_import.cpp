@@ -174,24 +174,32 @@ struct cob_import {
   marker_lights markers;
 };
 
-// A face's corner points and uvs, checked against its polymodel. False when
-// a corner names a missing vertex or the face has fewer than three corners.
-// `placed`, when given, holds the polymodel's vertices already transformed.
-bool face_corners(cob_import& im, const cob_polymodel& pm, const cob_face& f, const vector3d* placed = nullptr) {
-  im.points.clear();
-  im.uvs.clear();
+// Whether the face's corners name vertices of its polymodel, and are at
+// least three.
+bool face_is_whole(const cob_polymodel& pm, const cob_face& f) {
   if (f.corners.size() < 3) return false;
   for (const cob_corner& c : f.corners)
     if (c.vertex < 0 || static_cast<std::size_t>(c.vertex) >= pm.vertices.size()) return false;
+  return true;
+}
+
+// The uv a corner names; one that names nothing is counted and reads back
+// as (0, 0).
+cob_uv corner_uv(cob_import& im, const cob_polymodel& pm, const cob_corner& c) {
+  if (c.uv >= 0 && static_cast<std::size_t>(c.uv) < pm.uvs.size()) return pm.uvs[static_cast<std::size_t>(c.uv)];
+  ++im.notes.bad_uvs;
+  return cob_uv{0, 1};
+}
+
+// A face's corner points and uvs, checked against its polymodel. False when
+// a corner names a missing vertex or the face has fewer than three corners.
+bool face_corners(cob_import& im, const cob_polymodel& pm, const cob_face& f) {
+  im.points.clear();
+  im.uvs.clear();
+  if (!face_is_whole(pm, f)) return false;
   for (const cob_corner& c : f.corners) {
-    const std::size_t vi = static_cast<std::size_t>(c.vertex);
-    im.points.push_back(placed ? placed[vi] : cob_transform_point(pm.vertices[vi], pm.position, im.scale));
-    if (c.uv >= 0 && static_cast<std::size_t>(c.uv) < pm.uvs.size()) {
-      im.uvs.push_back(pm.uvs[static_cast<std::size_t>(c.uv)]);
-    } else {
-      im.uvs.push_back(cob_uv{0, 1});  // reads back as (0, 0)
-      ++im.notes.bad_uvs;
-    }
+    im.points.push_back(cob_transform_point(pm.vertices[static_cast<std::size_t>(c.vertex)], pm.position, im.scale));
+    im.uvs.push_back(corner_uv(im, pm, c));
   }
   return true;
 }
@@ -430,17 +438,20 @@ hfg_sobj type_subobject(cob_import& im, int i, int& detail_counter,
   return s;
 }
 
-// The polygon of a face whose corners are in im.points and im.uvs.
-hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const cob_face& f) {
+// Fills `poly` from a whole face, whose vertices `placed` holds already
+// transformed.
+void face_polygon(cob_import& im, const cob_polymodel& pm, const cob_face& f, const vector3d* placed,
+                  hfg_polygon& poly) {
   int mi = im.scene.material(pm, f);
   const cob_material* m = mi < 0 ? nullptr : &im.cob.materials[static_cast<std::size_t>(mi)];
-  hfg_polygon poly;
   poly.texture = mi < 0 ? -1 : im.scene.material_texture[static_cast<std::size_t>(mi)];
-  poly.verts.resize(im.points.size());
-  for (std::size_t c = 0; c < im.points.size(); ++c) {
+  poly.verts.resize(f.corners.size());
+  for (std::size_t c = 0; c < f.corners.size(); ++c) {
     hfg_polygon_vertex& v = poly.verts[c];
-    v.point = im.points[c];
-    if (poly.texture >= 0) cob_uv_to_model(im.uvs[c], m, v.u, v.v);
+    const cob_corner& fc = f.corners[c];
+    v.point = placed[static_cast<std::size_t>(fc.vertex)];
+    const cob_uv uv = corner_uv(im, pm, fc);
+    if (poly.texture >= 0) cob_uv_to_model(uv, m, v.u, v.v);
   }
   poly.normal = safe_normalize(triangle_normal(poly.verts[0].point, poly.verts[1].point, poly.verts[2].point));
   if (m) {
@@ -450,7 +461,6 @@ hfg_polygon face_polygon(const cob_import& im, const cob_polymodel& pm, const co
       v.smoothing = smoothing;
     }
   }
-  return poly;
 }
 
 // The polygons of the group's polymodels, relative to the subobject's
@@ -481,14 +491,16 @@ void convert_polygons(cob_import& im, const std::vector<int>& polys, hfg_sobj& s
     cob_face_reader faces(pm);
     while (const cob_face* read = faces.next()) {
       const cob_face& f = *read;
-      if (!face_corners(im, pm, f, placed)) {
+      if (!face_is_whole(pm, f)) {
         ++im.notes.bad_faces;
         continue;
       }
-      for (const cob_corner& c : f.corners)
+      for (const cob_corner& c : f.corners) {
         corner_vertex.push_back(static_cast<int>(static_cast<std::int64_t>(first) + c.vertex));
-      for (const vector3d& p : im.points) expand_bounding_box(s.bbox_max, s.bbox_min, p);
-      s.polygons.push_back(face_polygon(im, pm, f));
+        expand_bounding_box(s.bbox_max, s.bbox_min, placed[static_cast<std::size_t>(c.vertex)]);
+      }
+      s.polygons.emplace_back();
+      face_polygon(im, pm, f, placed, s.polygons.back());
     }
   }
 }
