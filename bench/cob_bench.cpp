@@ -3,10 +3,11 @@
 // the smoothing pass looks up every corner's neighbours. Reports faces and
 // file bytes per second and the time per face (the time per face at 1M
 // should stay within 1.5 times that at 10k) and the peak memory, beside the
-// wall-clock time and peak memory of one `assimp info FILE -r` of the same
-// file when assimp is installed.
+// fastest wall-clock time of five `assimp info FILE -r` of the same file,
+// with its peak memory, when assimp is installed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -73,7 +74,7 @@ struct assimp_run {
   double peak_mib = -1;  // -1 when /usr/bin/time is missing too
 };
 
-// One `assimp info FILE -r`, timed, under /usr/bin/time for its peak memory
+// `assimp info FILE -r`, timed, under /usr/bin/time for its peak memory
 // (a child's own figure from getrusage would count this process's pages,
 // which the child holds until it starts assimp).
 assimp_run run_assimp(const std::string& path) {
@@ -86,12 +87,16 @@ assimp_run run_assimp(const std::string& path) {
     const std::string peak_file = bench_dir().file("assimp_peak.txt");
     const std::string command = (timed ? "/usr/bin/time -f %M -o '" + peak_file + "' " : std::string()) +
                                 "assimp info '" + path + "' -r >/dev/null 2>&1";
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) == 0) {
-      r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The fastest of a few runs, as a benchmark's own time is steadier than
+    // one run on a busy machine.
+    for (int run = 0; run < 5; ++run) {
+      auto t0 = std::chrono::steady_clock::now();
+      if (std::system(command.c_str()) != 0) break;
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (r.seconds < 0 || seconds < r.seconds) r.seconds = seconds;
       std::ifstream in(peak_file);
       double kib;
-      if (timed && in >> kib) r.peak_mib = kib / 1024.0;
+      if (timed && in >> kib) r.peak_mib = std::max(r.peak_mib, kib / 1024.0);
     }
   }
   return runs[path] = r;
