@@ -256,7 +256,6 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
   start.assign(K + 1, 0);
   for (int k : of_corner) ++start[static_cast<std::size_t>(k) + 1];
   lone_points = pairs_.empty();
-  for (std::size_t p = 0; p < polys.size() && lone_points; ++p) lone_points = polys[p].verts.size() <= 256;
   for (std::size_t k = 0; k < K && lone_points; ++k)
     lone_points = static_cast<std::size_t>(start[k + 1]) <= short_list && finite_point(point[k]);
   for (std::size_t k = 0; k < K; ++k) start[k + 1] += start[k];
@@ -264,12 +263,20 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
   if (lone_points) corner_in_polygon.resize(of_corner.size());
   std::vector<int> fill(start.begin(), start.end() - 1);
   std::size_t c = 0;
-  for (std::size_t p = 0; p < polys.size(); ++p)
-    for (std::size_t n = 0, corners = polys[p].verts.size(); n < corners; ++n) {
+  for (std::size_t p = 0; p < polys.size(); ++p) {
+    const std::size_t corners = polys[p].verts.size();
+    // A corner number that does not fit in a byte: the lists stay, the
+    // point-by-point pass does not apply.
+    if (corners > 256 && lone_points) {
+      lone_points = false;
+      std::vector<std::uint8_t>().swap(corner_in_polygon);
+    }
+    for (std::size_t n = 0; n < corners; ++n) {
       const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(of_corner[c++])]++);
       polygons[at] = static_cast<int>(p);
       if (lone_points) corner_in_polygon[at] = static_cast<std::uint8_t>(n);
     }
+  }
 }
 
 void pattern_table::list_equal(const std::vector<std::pair<int, int>>& pairs) {

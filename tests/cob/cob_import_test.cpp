@@ -748,8 +748,9 @@ TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
   // itself, up to 32 polygons at a point (longer lists are summed by normal,
   // see SmoothingGivesWhatTheScanGives); limits of every kind, corners left
   // unsmoothed, a null normal, normals of other lengths, quads, and a
-  // polygon with two corners at one point. With and without vertex numbers.
-  {
+  // polygon with two corners at one point. With and without vertex numbers,
+  // and with a polygon of more corners than a byte numbers.
+  for (bool large_polygon : {false, true}) {
     std::mt19937 rng(32);
     const float limits[] = {-1.0f, 0.0f, 12.5f, 45.0f, 89.99f, 90.0f, 179.9f, 360.0f};
     std::vector<hfg_polygon> polys;
@@ -784,6 +785,13 @@ TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
         polys.push_back(p);
       }
     }
+    if (large_polygon) {
+      hfg_polygon p;
+      for (int k = 0; k < 300; ++k)
+        corner(p, {-50.0f + 20.0f * std::cos(0.02f * static_cast<float>(k)), 0, 20.0f * std::sin(0.02f * static_cast<float>(k))});
+      p.normal = {0, 1, 0};
+      polys.push_back(p);
+    }
     std::vector<hfg_polygon> expected = polys;
     reference_smoothing(expected);
     for (bool numbered : {false, true}) {
@@ -793,7 +801,8 @@ TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
       for (std::size_t p = 0; p < polys.size(); ++p)
         for (std::size_t c = 0; c < polys[p].verts.size(); ++c)
           ASSERT_EQ(std::memcmp(&smoothed[p].verts[c].normal, &expected[p].verts[c].normal, sizeof(vector3d)), 0)
-              << "polygon " << p << " corner " << c << (numbered ? " numbered" : "");
+              << "polygon " << p << " corner " << c << (numbered ? " numbered" : "")
+              << (large_polygon ? " with a large polygon" : "");
     }
   }
 }
