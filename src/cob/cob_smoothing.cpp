@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include "cob/cob_import.h"
 #include "cob/point_index.h"
@@ -421,22 +423,24 @@ struct face_normal {
 };
 
 // The smoothing when every point equals only itself (pattern_table's
-// lone_points): point by point, each corner there gets the same sum as
-// smoothed_normal forms over the point's list, in the same order. The
-// cosine of two polygons is the same either way round, so each pair's is
-// computed once per point.
-void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns,
-                        const std::vector<float>& magnitudes, cosine_tests& tests, std::size_t short_list) {
+// lone_points), for the points [first, last): point by point, each corner
+// there gets the same sum as smoothed_normal forms over the point's list,
+// in the same order. The cosine of two polygons is the same either way
+// round, so each pair's is computed once per point. Every corner belongs to
+// one point, so ranges of points can be smoothed side by side.
+void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns, std::size_t first,
+                        std::size_t last, std::size_t short_list) {
+  cosine_tests tests;
   std::vector<face_normal> at(short_list);
   std::vector<float> cosine(short_list * short_list);
-  for (std::size_t k = 0; k < patterns.count(); ++k) {
+  for (std::size_t k = first; k < last; ++k) {
     const std::size_t b = static_cast<std::size_t>(patterns.start[k]);
     const std::size_t m = static_cast<std::size_t>(patterns.start[k + 1]) - b;
     const int* list = patterns.polygons.data() + b;
     const std::uint8_t* corner = patterns.corner_in_polygon.data() + b;
     for (std::size_t i = 0; i < m; ++i) {
-      const std::size_t p = static_cast<std::size_t>(list[i]);
-      at[i] = {polys[p].normal, magnitudes[p]};
+      const vector3d& n = polys[static_cast<std::size_t>(list[i])].normal;
+      at[i] = {n, magnitude(n)};
     }
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t j = i + 1; j < m; ++j)
@@ -460,6 +464,51 @@ void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& pa
       v.normal = {sum.x / n, sum.y / n, sum.z / n};
     }
   }
+}
+
+// Smooths every point with smooth_lone_points, large meshes in a few ranges
+// on threads of their own (the calling thread takes the first); a thread
+// that cannot be started leaves its range to the calling thread.
+void smooth_all_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns, std::size_t short_list) {
+  const std::size_t points = patterns.count();
+  const std::size_t points_per_range = 1 << 16;
+  std::size_t ranges = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                              (points + points_per_range - 1) / points_per_range});
+  if (ranges < 1) ranges = 1;
+  const std::size_t size = (points + ranges - 1) / ranges;
+  auto smooth_range = [&](std::size_t r) {
+    smooth_lone_points(polys, patterns, r * size, std::min(points, r * size + size), short_list);
+  };
+  // A range whose thread could not start or did not finish (it ran out of
+  // memory) is smoothed again here, where a failure reaches the caller.
+  std::vector<char> done(ranges, 0);
+  {
+    // Joined however this block is left: a thread still joinable when
+    // destroyed would end the program.
+    struct joined_threads {
+      std::vector<std::thread> threads;
+      ~joined_threads() {
+        for (std::thread& t : threads) t.join();
+      }
+    } workers;
+    workers.threads.reserve(ranges);
+    for (std::size_t r = 1; r < ranges && r * size < points; ++r) {
+      try {
+        workers.threads.emplace_back([&smooth_range, &done, r] {
+          try {
+            smooth_range(r);
+            done[r] = 1;
+          } catch (...) {
+          }
+        });
+      } catch (const std::system_error&) {
+      }
+    }
+    smooth_range(0);
+    done[0] = 1;
+  }
+  for (std::size_t r = 1; r < ranges && r * size < points; ++r)
+    if (!done[r]) smooth_range(r);
 }
 
 // The smoothed normal of corner v of polygon p, whose point is stored in en.
@@ -507,13 +556,13 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> co
                          const std::vector<vector3d>& vertex_points) {
   pattern_table patterns;
   patterns.number(polygons, std::move(corner_vertex), vertex_points, stored_points::group_from);
+  if (patterns.lone_points) {
+    smooth_all_lone_points(polygons, patterns, stored_points::group_from);
+    return;
+  }
   std::vector<float> magnitudes(polygons.size());
   for (std::size_t p = 0; p < polygons.size(); ++p) magnitudes[p] = magnitude(polygons[p].normal);
   cosine_tests tests;
-  if (patterns.lone_points) {
-    smooth_lone_points(polygons, patterns, magnitudes, tests, stored_points::group_from);
-    return;
-  }
   stored_points stored(patterns, polygons);
   std::size_t corner = 0;
   for (std::size_t p = 0; p < polygons.size(); ++p)

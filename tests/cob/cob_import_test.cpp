@@ -807,6 +807,58 @@ TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
   }
 }
 
+TEST(cob_point_lookup, LargeMeshesSmoothPointByPointAsThroughTheLists) {
+  // A rippled grid with enough points to be smoothed in several ranges side
+  // by side, against the same grid smoothed through the general lists (one
+  // far pair of points within the tolerance of each other sends the whole
+  // pass there).
+  const int n = 300;
+  const float limits[] = {-1.0f, 10.0f, 45.0f, 60.0f, 180.0f};
+  std::vector<hfg_polygon> grid;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      auto at = [](int i, int j) {
+        return vector3d{0.1f * static_cast<float>(i), 0.3f * std::sin(0.7f * static_cast<float>(i)) * std::cos(0.4f * static_cast<float>(j)),
+                        0.1f * static_cast<float>(j)};
+      };
+      const vector3d a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+      for (const std::array<vector3d, 3>& t : {std::array<vector3d, 3>{a, b, d}, std::array<vector3d, 3>{a, d, c}}) {
+        hfg_polygon p;
+        for (const vector3d& q : t) {
+          hfg_polygon_vertex v;
+          v.point = q;
+          v.smoothing = limits[(x + 3 * y + static_cast<int>(grid.size())) % 5];
+          p.verts.push_back(v);
+        }
+        p.normal = safe_normalize(triangle_normal(t[0], t[1], t[2]));
+        grid.push_back(p);
+      }
+    }
+  std::vector<hfg_polygon> lone = grid;
+  cob_smooth_polygons(lone);
+  std::vector<hfg_polygon> listed = grid;
+  for (float dx : {0.0f, 0.00005f}) {
+    hfg_polygon p;
+    for (vector3d q : {vector3d{-100 + dx, 0, 0}, vector3d{-99, 0, 0}, vector3d{-100, 0, 1}}) {
+      hfg_polygon_vertex v;
+      v.point = q;
+      v.smoothing = 45.0f;
+      p.verts.push_back(v);
+    }
+    p.normal = {0, 1, 0};
+    listed.push_back(p);
+  }
+  cob_smooth_polygons(listed);
+  int smoothed = 0;
+  for (std::size_t p = 0; p < grid.size(); ++p)
+    for (std::size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(std::memcmp(&lone[p].verts[c].normal, &listed[p].verts[c].normal, sizeof(vector3d)), 0)
+          << "polygon " << p << " corner " << c;
+      if (std::memcmp(&lone[p].verts[c].normal, &grid[p].normal, sizeof(vector3d)) != 0) ++smoothed;
+    }
+  EXPECT_GT(smoothed, static_cast<int>(grid.size()));  // the pass did work
+}
+
 TEST(cob_point_lookup, SmoothingDecidesAnglesAtTheLimitAsTheScan) {
   // Pairs of triangles meeting at one point, with normals at angles a few
   // floats either side of the limit, of lengths other than 1 (the cosine is
