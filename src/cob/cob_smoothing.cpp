@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <system_error>
-#include <thread>
 
 #include "cob/cob_import.h"
 #include "cob/point_index.h"
+#include "model/parallel_ranges.h"
 
 std::vector<int> polygons_sharing_point(const std::vector<hfg_polygon>& polygons, const vector3d& point, int skip) {
   std::vector<int> out;
@@ -426,8 +425,7 @@ struct face_normal {
 // lone_points), for the points [first, last): point by point, each corner
 // there gets the same sum as smoothed_normal forms over the point's list,
 // in the same order. The cosine of two polygons is the same either way
-// round, so each pair's is computed once per point. Every corner belongs to
-// one point, so ranges of points can be smoothed side by side.
+// round, so each pair's is computed once per point.
 void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns, std::size_t first,
                         std::size_t last, std::size_t short_list) {
   cosine_tests tests;
@@ -464,51 +462,6 @@ void smooth_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& pa
       v.normal = {sum.x / n, sum.y / n, sum.z / n};
     }
   }
-}
-
-// Smooths every point with smooth_lone_points, large meshes in a few ranges
-// on threads of their own (the calling thread takes the first); a thread
-// that cannot be started leaves its range to the calling thread.
-void smooth_all_lone_points(std::vector<hfg_polygon>& polys, const pattern_table& patterns, std::size_t short_list) {
-  const std::size_t points = patterns.count();
-  const std::size_t points_per_range = 1 << 16;
-  std::size_t ranges = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                              (points + points_per_range - 1) / points_per_range});
-  if (ranges < 1) ranges = 1;
-  const std::size_t size = (points + ranges - 1) / ranges;
-  auto smooth_range = [&](std::size_t r) {
-    smooth_lone_points(polys, patterns, r * size, std::min(points, r * size + size), short_list);
-  };
-  // A range whose thread could not start or did not finish (it ran out of
-  // memory) is smoothed again here, where a failure reaches the caller.
-  std::vector<char> done(ranges, 0);
-  {
-    // Joined however this block is left: a thread still joinable when
-    // destroyed would end the program.
-    struct joined_threads {
-      std::vector<std::thread> threads;
-      ~joined_threads() {
-        for (std::thread& t : threads) t.join();
-      }
-    } workers;
-    workers.threads.reserve(ranges);
-    for (std::size_t r = 1; r < ranges && r * size < points; ++r) {
-      try {
-        workers.threads.emplace_back([&smooth_range, &done, r] {
-          try {
-            smooth_range(r);
-            done[r] = 1;
-          } catch (...) {
-          }
-        });
-      } catch (const std::system_error&) {
-      }
-    }
-    smooth_range(0);
-    done[0] = 1;
-  }
-  for (std::size_t r = 1; r < ranges && r * size < points; ++r)
-    if (!done[r]) smooth_range(r);
 }
 
 // The smoothed normal of corner v of polygon p, whose point is stored in en.
@@ -557,7 +510,11 @@ void cob_smooth_polygons(std::vector<hfg_polygon>& polygons, std::vector<int> co
   pattern_table patterns;
   patterns.number(polygons, std::move(corner_vertex), vertex_points, stored_points::group_from);
   if (patterns.lone_points) {
-    smooth_all_lone_points(polygons, patterns, stored_points::group_from);
+    // Each corner belongs to one point: large meshes are smoothed in ranges
+    // of points side by side.
+    run_in_ranges(patterns.count(), std::size_t(1) << 16, [&](std::size_t first, std::size_t last) {
+      smooth_lone_points(polygons, patterns, first, last, stored_points::group_from);
+    });
     return;
   }
   std::vector<float> magnitudes(polygons.size());

@@ -947,6 +947,74 @@ TEST(cob_import, SmoothingWithVertexNumbersIsThePlainPass) {
   }
 }
 
+TEST(cob_import, LargePolymodelsGiveThePolygonsOfSmallOnes) {
+  // A group of 180,000 faces, with faces naming a missing vertex, corners
+  // naming a missing uv and some quads strewn through it: the same faces
+  // split into three polymodels (each numbering the same vertices anew)
+  // must give the same polygons in the same order, smoothed alike, and the
+  // same counts of what was skipped.
+  const int n = 300;
+  std::vector<vector3d> grid;
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x)
+      grid.push_back({0.01f * static_cast<float>(x * y % 7), static_cast<float>(x), static_cast<float>(y)});
+  const int missing = static_cast<int>(grid.size()) + 5;
+  std::vector<std::vector<int>> faces;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      faces.push_back({a, b, d});
+      faces.push_back({a, d, c});
+      if (faces.size() % 50 == 0) faces.back().push_back(b);  // a quad
+      if (faces.size() % 997 == 0) faces.back()[1] = missing;
+    }
+  auto polymodel = [&](std::int32_t id, std::size_t first, std::size_t last) {
+    cob_polymodel p = scene_mesh("h", id, 6, grid, std::vector<std::vector<int>>(faces.begin() + first, faces.begin() + last));
+    for (std::size_t k = 0; k < p.faces.size(); ++k)
+      if ((first + k) % 1231 == 0) p.faces[k].corners[2].uv = 999999;
+    return p;
+  };
+  auto import = [&](const std::vector<std::size_t>& cuts, imported& r) {
+    cob_file f;
+    f.add_group(scene_group("Hull", 6, 0));
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+      const std::int32_t id = 60 + static_cast<std::int32_t>(k);
+      f.add_polymodel(polymodel(id, cuts[k], cuts[k + 1]));
+      f.add_material(scene_material(id, 0, "hull", 'a', 30));
+    }
+    import_scene(f, r);
+    ASSERT_EQ(r.code, 0);
+  };
+  imported whole, pieces;
+  import({0, faces.size()}, whole);
+  import({0, 60000, 120000, faces.size()}, pieces);
+  const std::vector<hfg_polygon>& a = whole.model.subobjects[0].polygons;
+  const std::vector<hfg_polygon>& b = pieces.model.subobjects[0].polygons;
+  auto refused = [&](std::size_t k) { return std::count(faces[k].begin(), faces[k].end(), missing) > 0; };
+  std::size_t refusals = 0, missing_uvs = 0;
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    if (refused(k)) ++refusals;
+    else if (k % 1231 == 0) ++missing_uvs;
+  }
+  ASSERT_GT(refusals, 50u);
+  ASSERT_EQ(a.size(), faces.size() - refusals);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t p = 0; p < a.size(); ++p) {
+    ASSERT_EQ(a[p].verts.size(), b[p].verts.size()) << "polygon " << p;
+    ASSERT_EQ(a[p].texture, b[p].texture) << "polygon " << p;
+    ASSERT_EQ(std::memcmp(&a[p].normal, &b[p].normal, sizeof(vector3d)), 0) << "polygon " << p;
+    ASSERT_EQ(std::memcmp(a[p].verts.data(), b[p].verts.data(), a[p].verts.size() * sizeof(hfg_polygon_vertex)), 0)
+        << "polygon " << p;
+  }
+  EXPECT_EQ(whole.warnings.items(), pieces.warnings.items());
+  const std::string skipped = std::to_string(refusals) + " faces were skipped";
+  const std::string no_uv = std::to_string(missing_uvs) + " polygon corners name texture coordinates";
+  std::string all;
+  for (const std::string& w : whole.warnings.items()) all += w + "\n";
+  EXPECT_NE(all.find(skipped), std::string::npos) << all;
+  EXPECT_NE(all.find(no_uv), std::string::npos) << all;
+}
+
 TEST(cob_import, ManyFacesAtOnePointStayFast) {
   // Every triangle shares the same tip and lies in one plane.
   cob_file f;
