@@ -262,7 +262,8 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
   for (std::size_t k = 0; k < K; ++k) start[k + 1] += start[k];
   polygons.resize(of_corner.size());
   if (lone_points) corner_in_polygon.resize(of_corner.size());
-  std::vector<int> fill(start.begin(), start.end() - 1);
+  // Filled through start[k] itself, which then holds where bucket k ends,
+  // that is where bucket k + 1 begins: one shift puts it back.
   std::size_t c = 0;
   for (std::size_t p = 0; p < polys.size(); ++p) {
     const std::size_t corners = polys[p].verts.size();
@@ -273,11 +274,13 @@ void pattern_table::list_polygons(const std::vector<hfg_polygon>& polys, std::si
       std::vector<std::uint8_t>().swap(corner_in_polygon);
     }
     for (std::size_t n = 0; n < corners; ++n) {
-      const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(of_corner[c++])]++);
+      const std::size_t at = static_cast<std::size_t>(start[static_cast<std::size_t>(of_corner[c++])]++);
       polygons[at] = static_cast<int>(p);
       if (lone_points) corner_in_polygon[at] = static_cast<std::uint8_t>(n);
     }
   }
+  for (std::size_t k = K; k > 0; --k) start[k] = start[k - 1];
+  start[0] = 0;
 }
 
 void pattern_table::list_equal(const std::vector<std::pair<int, int>>& pairs) {
