@@ -16,10 +16,6 @@ float vector3d_component(const vector3d& v, int i) {
 bool operator>=(const vector3d& a, const vector3d& b) { return a.x >= b.x && a.y >= b.y && a.z >= b.z; }
 bool operator<=(const vector3d& a, const vector3d& b) { return a.x <= b.x && a.y <= b.y && a.z <= b.z; }
 
-namespace {
-bool within_limit(float d) { return static_cast<double>(std::fabs(d)) < 0.0001; }
-}  // namespace
-
 float distance(const vector3d& a, const vector3d& b) { return magnitude(a - b); }
 vector3d normalize(const vector3d& a) { return a / magnitude(a); }
 bool is_null_vector(const vector3d& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
@@ -98,7 +94,7 @@ bool point_in_polygon(const vector3d& point, std::vector<vector3d> corners, cons
     float au = U(corners[i - 1]) - U(c0), av = V(corners[i - 1]) - V(c0);
     float bu = U(corners[i]) - U(c0), bv = V(corners[i]) - V(c0);
     float s, t;
-    if (within_limit(au)) {
+    if (within_point_tolerance(au)) {
       t = pu / bu;
       if (!(t >= 0 && t <= 1)) continue;
       s = (pv - t * bv) / av;

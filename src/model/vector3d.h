@@ -34,13 +34,15 @@ inline vector3d operator*(float s, const vector3d& a) { return {s * a.x, s * a.y
 inline vector3d operator*(const vector3d& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline vector3d operator/(const vector3d& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
 
+// Whether a difference of coordinates counts as none: below 0.0001. The
+// limit is the number 0.0001 itself, not its nearest float (which lies just
+// below it and so counts as equal).
+inline bool within_point_tolerance(float d) { return static_cast<double>(std::fabs(d)) < 0.0001; }
+
 // Approximate: every component differs by less than 0.0001. Not transitive.
-// The differences are floats; the limit is the number 0.0001 itself, not its
-// nearest float (which lies just below it and so counts as equal).
 inline bool operator==(const vector3d& a, const vector3d& b) {
-  auto within_limit = [](float d) { return static_cast<double>(std::fabs(d)) < 0.0001; };
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return within_limit(dx) && within_limit(dy) && within_limit(dz);
+  return within_point_tolerance(dx) && within_point_tolerance(dy) && within_point_tolerance(dz);
 }
 inline bool operator!=(const vector3d& a, const vector3d& b) { return !(a == b); }
 // Exact and componentwise.
