@@ -12,14 +12,16 @@
 #include <vector>
 
 // Calls work(first, last) over [0, count) in ranges of at least
-// `min_per_range` items, at most eight of them.
+// `min_per_range` items (but the last, which may be shorter, and a single
+// range when count is below it), at most eight of them.
 template <class Work>
 void run_in_ranges(std::size_t count, std::size_t min_per_range, Work&& work) {
   if (count == 0) return;
-  std::size_t ranges = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                              (count + min_per_range - 1) / std::max<std::size_t>(min_per_range, 1)});
-  ranges = std::max<std::size_t>(ranges, 1);
-  const std::size_t size = (count + ranges - 1) / ranges;
+  const std::size_t wanted = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                                    std::max<std::size_t>(count / std::max<std::size_t>(min_per_range, 1), 1)});
+  const std::size_t size = (count + wanted - 1) / wanted;
+  // Rounding the size up can leave the last wanted ranges empty.
+  const std::size_t ranges = (count + size - 1) / size;
   auto run = [&](std::size_t r) { work(r * size, std::min(count, r * size + size)); };
   std::vector<char> done(ranges, 0);
   {
@@ -32,7 +34,7 @@ void run_in_ranges(std::size_t count, std::size_t min_per_range, Work&& work) {
       }
     } workers;
     workers.threads.reserve(ranges);
-    for (std::size_t r = 1; r < ranges && r * size < count; ++r) {
+    for (std::size_t r = 1; r < ranges; ++r) {
       try {
         workers.threads.emplace_back([&run, &done, r] {
           try {
@@ -47,6 +49,6 @@ void run_in_ranges(std::size_t count, std::size_t min_per_range, Work&& work) {
     run(0);
     done[0] = 1;
   }
-  for (std::size_t r = 1; r < ranges && r * size < count; ++r)
+  for (std::size_t r = 1; r < ranges; ++r)
     if (!done[r]) run(r);
 }

@@ -812,7 +812,7 @@ TEST(cob_point_lookup, LargeMeshesSmoothPointByPointAsThroughTheLists) {
   // by side, against the same grid smoothed through the general lists (one
   // far pair of points within the tolerance of each other sends the whole
   // pass there).
-  const int n = 300;
+  const int n = 400;  // 160,801 points: two ranges of at least 65,536
   const float limits[] = {-1.0f, 10.0f, 45.0f, 60.0f, 180.0f};
   std::vector<hfg_polygon> grid;
   for (int y = 0; y < n; ++y)
