@@ -617,6 +617,14 @@ namespace {
 
 // The smoothing pass as a plain scan: a table of points looked up in order,
 // and the polygons at a point found by polygons_sharing_point.
+// Appends a corner at `point` with the smoothing limit `smoothing`.
+void add_corner(hfg_polygon& p, const vector3d& point, float smoothing) {
+  hfg_polygon_vertex v;
+  v.point = point;
+  v.smoothing = smoothing;
+  p.verts.push_back(v);
+}
+
 void reference_smoothing(std::vector<hfg_polygon>& polygons) {
   std::vector<vector3d> table;
   std::vector<std::vector<int>> lists;
@@ -667,10 +675,7 @@ TEST(cob_point_lookup, SmoothingGivesWhatTheScanGives) {
     hfg_polygon p;
     for (vector3d q : {vector3d{0, 0, 5}, vector3d{std::cos(a0), std::sin(a0), k < 30 ? 4.0f : 3.0f},
                        vector3d{std::cos(a1), std::sin(a1), k < 30 ? 4.0f : 3.0f}}) {
-      hfg_polygon_vertex v;
-      v.point = q;
-      v.smoothing = k % 7 == 0 ? 10.0f : 100.0f;
-      p.verts.push_back(v);
+      add_corner(p, q, k % 7 == 0 ? 10.0f : 100.0f);
     }
     polys.push_back(p);
   }
@@ -701,10 +706,7 @@ TEST(cob_point_lookup, SmoothingMatchesTheScanBitForBit) {
     float hx = static_cast<float>((k / 25) % 4) * 3.0f, hz = static_cast<float>(k / 100) * 3.0f;
     vector3d hub{hx + zeros[k % 2] + moves[(k / 2) % 4], zeros[(k / 3) % 2], hz + zeros[(k / 5) % 2]};
     for (vector3d q : {hub, vector3d{std::cos(a), std::sin(a), tilt}, vector3d{std::cos(a + 0.4f), std::sin(a + 0.4f), -tilt}}) {
-      hfg_polygon_vertex v;
-      v.point = q;
-      v.smoothing = limits[rng() % (sizeof limits / sizeof limits[0])];
-      p.verts.push_back(v);
+      add_corner(p, q, limits[rng() % (sizeof limits / sizeof limits[0])]);
     }
     if (k % 97 == 5) p.verts[1].point.x = std::nanf("");
     polys.push_back(p);
@@ -758,10 +760,7 @@ TEST(cob_point_lookup, SmoothingOfPointsEqualOnlyToThemselvesIsTheScan) {
     std::vector<vector3d> vertex_points;
     std::map<std::array<std::uint32_t, 3>, int> numbers;
     auto corner = [&](hfg_polygon& p, const vector3d& q) {
-      hfg_polygon_vertex v;
-      v.point = q;
-      v.smoothing = limits[rng() % (sizeof limits / sizeof limits[0])];
-      p.verts.push_back(v);
+      add_corner(p, q, limits[rng() % (sizeof limits / sizeof limits[0])]);
       std::array<std::uint32_t, 3> bits;
       std::memcpy(bits.data(), &q, sizeof bits);
       auto it = numbers.emplace(bits, static_cast<int>(vertex_points.size())).first;
@@ -825,10 +824,7 @@ TEST(cob_point_lookup, LargeMeshesSmoothPointByPointAsThroughTheLists) {
       for (const std::array<vector3d, 3>& t : {std::array<vector3d, 3>{a, b, d}, std::array<vector3d, 3>{a, d, c}}) {
         hfg_polygon p;
         for (const vector3d& q : t) {
-          hfg_polygon_vertex v;
-          v.point = q;
-          v.smoothing = limits[(x + 3 * y + static_cast<int>(grid.size())) % 5];
-          p.verts.push_back(v);
+          add_corner(p, q, limits[(x + 3 * y + static_cast<int>(grid.size())) % 5]);
         }
         p.normal = safe_normalize(triangle_normal(t[0], t[1], t[2]));
         grid.push_back(p);
@@ -840,10 +836,7 @@ TEST(cob_point_lookup, LargeMeshesSmoothPointByPointAsThroughTheLists) {
   for (float dx : {0.0f, 0.00005f}) {
     hfg_polygon p;
     for (vector3d q : {vector3d{-100 + dx, 0, 0}, vector3d{-99, 0, 0}, vector3d{-100, 0, 1}}) {
-      hfg_polygon_vertex v;
-      v.point = q;
-      v.smoothing = 45.0f;
-      p.verts.push_back(v);
+      add_corner(p, q, 45.0f);
     }
     p.normal = {0, 1, 0};
     listed.push_back(p);
@@ -876,10 +869,7 @@ TEST(cob_point_lookup, SmoothingDecidesAnglesAtTheLimitAsTheScan) {
       for (int side = 0; side < 2; ++side) {
         hfg_polygon p;
         for (vector3d q : {at, vector3d{at.x + 1, at.y + static_cast<float>(side) + 1, 0}, vector3d{at.x, at.y - 1, 1}}) {
-          hfg_polygon_vertex v;
-          v.point = q;
-          v.smoothing = limit;
-          p.verts.push_back(v);
+          add_corner(p, q, limit);
         }
         p.normal = normals[(side + k) % 2];
         polys.push_back(p);
